@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+// A connection to the database file named by a connection string. Only the string's
+// `Data Source` matters here: the file, relative to the working directory, is opened
+// read-write and never created. WAL journal and a busy timeout let several connections
+// and processes share the file.
+class DbConnection {
+public:
+    explicit DbConnection(QString connectionString = QString());
+    ~DbConnection();
+    DbConnection(const DbConnection &) = delete;
+    DbConnection &operator=(const DbConnection &) = delete;
+
+    void SetConnectionString(const QString &text);
+    const QString &ConnectionString() const { return m_connectionString; }
+
+    // Opens the file; throws PlatformError (kind "EDatabaseError") when it is missing,
+    // unreadable or not a database. Opening an open connection does nothing.
+    void Open();
+    bool Connected() const { return m_db != nullptr; }
+
+    // The file that `Data Source` names, resolved against the working directory.
+    QString DataSourcePath() const;
+
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    QString m_connectionString;
+    sqlite3 *m_db = nullptr;
+};

@@ -1,0 +1,467 @@
+#include "platform/data/DbQuery.h"
+
+#include "platform/data/DbConnection.h"
+#include "platform/data/RowStore.h"
+#include "platform/data/SqlText.h"
+#include "platform/data/SqliteStatement.h"
+
+#include <QHash>
+#include <QMap>
+#include <algorithm>
+#include <sqlite3.h>
+
+struct DbQuery::Private {
+    // Parameter values by name, lower case, without the leading ':'.
+    QHash<QString, QString> parameters;
+
+    QStringList fieldNames;
+    QHash<QString, int> fieldIndex; // lower-case name -> position
+    // The table the rows come from and the table's names of the fields; the table is
+    // empty when the result cannot be written back (no row ids, several tables).
+    QString table;
+    QStringList originNames;
+
+    RowStore rows;
+    int current = -1;
+    bool eof = true;
+
+    // The change being made: field position -> text set so far.
+    QMap<int, QString> pending;
+    int beforeInsert = -1;
+
+    void clearResult()
+    {
+        fieldNames.clear();
+        fieldIndex.clear();
+        table.clear();
+        originNames.clear();
+        rows.reset(0);
+        current = -1;
+        eof = true;
+        pending.clear();
+    }
+};
+
+namespace {
+QString quotedName(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+QString parameterKey(QString name)
+{
+    name = name.trimmed();
+    if (name.startsWith(QLatin1Char(':')) || name.startsWith(QLatin1Char('@')) ||
+        name.startsWith(QLatin1Char('$')))
+        name.remove(0, 1);
+    return name.toLower();
+}
+} // namespace
+
+DbQuery::DbQuery(DbConnection *connection, QObject *parent)
+    : QObject(parent), d(new Private), m_connection(connection)
+{
+}
+
+DbQuery::~DbQuery()
+{
+    delete d;
+}
+
+void DbQuery::SetConnection(DbConnection *connection)
+{
+    Close();
+    m_connection = connection;
+}
+
+void DbQuery::SetSQL(const QString &text)
+{
+    Close();
+    m_sql = text;
+    d->parameters.clear();
+}
+
+void DbQuery::SetParameter(const QString &name, const QString &value)
+{
+    d->parameters.insert(parameterKey(name), value);
+}
+
+void DbQuery::Open()
+{
+    if (Active())
+        return;
+    if (!m_connection)
+        throwDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
+    m_connection->Open();
+    sqlite3 *db = m_connection->handle();
+
+    const QString sql = rewriteTopClause(m_sql);
+    SqliteStatement st;
+    int first = 0;
+    const QString withRowId = withRowIdColumn(sql);
+    if (!withRowId.isEmpty() && SqliteStatement::tryPrepare(db, withRowId, st))
+        first = 1;
+    else
+        st = SqliteStatement(db, sql);
+    const int columnCount = sqlite3_column_count(st.get());
+    if (columnCount <= first || !sqlite3_stmt_readonly(st.get()))
+        throwDatabaseError(QStringLiteral("CommandText does not return a result set."));
+
+    for (int i = 1; i <= sqlite3_bind_parameter_count(st.get()); ++i) {
+        const char *name = sqlite3_bind_parameter_name(st.get(), i);
+        const auto value = name ? d->parameters.constFind(parameterKey(QString::fromUtf8(name)))
+                                : d->parameters.cend();
+        if (value == d->parameters.cend())
+            throwDatabaseError(QStringLiteral("No value given for the parameter '%1'.")
+                                   .arg(name ? QString::fromUtf8(name) : QStringLiteral("?")));
+        st.bindText(i, *value);
+    }
+
+    d->clearResult();
+    QString table;
+    bool oneTable = first == 1;
+    for (int c = first; c < columnCount; ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(st.get(), c));
+        d->fieldNames << name;
+        if (!d->fieldIndex.contains(name.toLower()))
+            d->fieldIndex.insert(name.toLower(), c - first);
+        const char *origin = sqlite3_column_origin_name(st.get(), c);
+        const char *source = sqlite3_column_table_name(st.get(), c);
+        d->originNames << QString::fromUtf8(origin ? origin : "");
+        if (!origin || !source)
+            oneTable = false;
+        else if (c == first)
+            table = QString::fromUtf8(source);
+        else if (table.compare(QString::fromUtf8(source), Qt::CaseInsensitive) != 0)
+            oneTable = false;
+    }
+    if (oneTable)
+        d->table = table;
+
+    d->rows.reset(columnCount - first);
+    try {
+        while (st.step())
+            d->rows.append(st.get(), first, first ? sqlite3_column_int64(st.get(), 0) : 0);
+    } catch (...) {
+        d->clearResult();
+        throw;
+    }
+    m_state = State::Browse;
+    d->current = d->rows.size() > 0 ? 0 : -1;
+    d->eof = d->rows.size() == 0;
+    emit opened();
+    emit currentRowChanged(d->current);
+}
+
+void DbQuery::Close()
+{
+    if (!Active())
+        return;
+    m_state = State::Inactive;
+    d->clearResult();
+    emit closed();
+}
+
+void DbQuery::requireActive() const
+{
+    if (!Active())
+        throwDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void DbQuery::requireUpdatable() const
+{
+    requireActive();
+    if (d->table.isEmpty())
+        throwDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+int DbQuery::requireField(const QString &name) const
+{
+    requireActive();
+    const int index = FieldIndex(name);
+    if (index < 0) {
+        const QString owner =
+            objectName().isEmpty() ? QString() : objectName() + QStringLiteral(": ");
+        throwDatabaseError(owner + QStringLiteral("Field '%1' not found").arg(name));
+    }
+    return index;
+}
+
+int DbQuery::RecordCount() const
+{
+    return Active() ? d->rows.size() : 0;
+}
+
+bool DbQuery::Eof() const
+{
+    return !Active() || d->rows.size() == 0 || d->eof;
+}
+
+int DbQuery::RecNo() const
+{
+    return Active() && d->rows.size() > 0 ? d->current : -1;
+}
+
+void DbQuery::setCurrent(int row, bool eof)
+{
+    d->eof = eof;
+    if (row == d->current)
+        return;
+    d->current = row;
+    emit currentRowChanged(row);
+}
+
+void DbQuery::checkBrowseMode()
+{
+    if (m_state == State::Edit || m_state == State::Insert) {
+        if (d->pending.isEmpty())
+            Cancel();
+        else
+            Post();
+    }
+}
+
+void DbQuery::First()
+{
+    requireActive();
+    checkBrowseMode();
+    const bool empty = d->rows.size() == 0;
+    setCurrent(empty ? -1 : 0, empty);
+}
+
+void DbQuery::Next()
+{
+    requireActive();
+    checkBrowseMode();
+    if (Eof())
+        return;
+    if (d->current + 1 < d->rows.size())
+        setCurrent(d->current + 1, false);
+    else
+        d->eof = true; // past the last row; the last row stays the one that is read
+}
+
+void DbQuery::MoveTo(int index)
+{
+    requireActive();
+    checkBrowseMode();
+    const int count = d->rows.size();
+    if (count == 0)
+        return;
+    setCurrent(std::clamp(index, 0, count - 1), false);
+}
+
+qint64 DbQuery::CurrentRowId() const
+{
+    if (!Active() || m_state == State::Insert || d->current < 0)
+        return 0;
+    return d->rows.rowId(d->current);
+}
+
+bool DbQuery::LocateRowId(qint64 rowId)
+{
+    requireActive();
+    checkBrowseMode();
+    const int row = d->rows.find(rowId);
+    if (row < 0)
+        return false;
+    setCurrent(row, false);
+    return true;
+}
+
+QStringList DbQuery::FieldNames() const
+{
+    return d->fieldNames;
+}
+
+bool DbQuery::HasField(const QString &name) const
+{
+    return FieldIndex(name) >= 0;
+}
+
+int DbQuery::FieldIndex(const QString &name) const
+{
+    return d->fieldIndex.value(name.toLower(), -1);
+}
+
+QString DbQuery::FieldAsString(const QString &name) const
+{
+    const int column = requireField(name);
+    if (m_state == State::Edit || m_state == State::Insert) {
+        const auto pending = d->pending.constFind(column);
+        if (pending != d->pending.cend())
+            return *pending;
+        if (m_state == State::Insert)
+            return QString();
+    }
+    return d->rows.value(d->current, column);
+}
+
+QString DbQuery::FieldAt(int row, int column) const
+{
+    return Active() ? d->rows.value(row, column) : QString();
+}
+
+void DbQuery::SetFieldAsString(const QString &name, const QString &value)
+{
+    const int column = requireField(name);
+    if (m_state != State::Edit && m_state != State::Insert)
+        throwDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    d->pending.insert(column, value);
+}
+
+void DbQuery::startInsert()
+{
+    d->pending.clear();
+    d->beforeInsert = d->current;
+    m_state = State::Insert;
+}
+
+void DbQuery::Edit()
+{
+    requireUpdatable();
+    if (m_state != State::Browse)
+        return;
+    if (d->rows.size() == 0) {
+        // Nothing to edit: the change becomes a new row.
+        startInsert();
+        return;
+    }
+    d->pending.clear();
+    m_state = State::Edit;
+}
+
+void DbQuery::Append()
+{
+    requireUpdatable();
+    checkBrowseMode();
+    startInsert();
+}
+
+void DbQuery::Cancel()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    d->pending.clear();
+    m_state = State::Browse;
+}
+
+void DbQuery::Post()
+{
+    requireActive();
+    if (m_state == State::Edit)
+        postUpdate();
+    else if (m_state == State::Insert)
+        postInsert();
+}
+
+void DbQuery::postUpdate()
+{
+    if (d->pending.isEmpty()) {
+        m_state = State::Browse;
+        return;
+    }
+    sqlite3 *db = m_connection->handle();
+    // Only the fields that were set are written, so another writer's change to the
+    // other fields of the row survives.
+    QStringList assignments;
+    for (auto it = d->pending.cbegin(); it != d->pending.cend(); ++it)
+        assignments << quotedName(d->originNames.at(it.key())) + QStringLiteral(" = ?");
+    SqliteStatement st(db, QStringLiteral("update ") + quotedName(d->table) +
+                               QStringLiteral(" set ") + assignments.join(QStringLiteral(", ")) +
+                               QStringLiteral(" where rowid = ?"));
+    int index = 1;
+    for (const QString &value : std::as_const(d->pending))
+        st.bindText(index++, value);
+    const qint64 rowId = d->rows.rowId(d->current);
+    st.bindInt64(index, rowId);
+    st.step();
+    if (sqlite3_changes(db) == 0)
+        throwDatabaseError(QStringLiteral("Row cannot be located for updating. Some values "
+                                          "may have been changed since it was last read."));
+    d->pending.clear();
+    m_state = State::Browse;
+    reloadRow(d->current, rowId, false);
+}
+
+void DbQuery::postInsert()
+{
+    sqlite3 *db = m_connection->handle();
+    QStringList names, marks;
+    for (auto it = d->pending.cbegin(); it != d->pending.cend(); ++it) {
+        names << quotedName(d->originNames.at(it.key()));
+        marks << QStringLiteral("?");
+    }
+    const QString target = QStringLiteral("insert into ") + quotedName(d->table);
+    SqliteStatement st(db, names.isEmpty()
+                               ? target + QStringLiteral(" default values")
+                               : target + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                                     QStringLiteral(") values (") +
+                                     marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    int index = 1;
+    for (const QString &value : std::as_const(d->pending))
+        st.bindText(index++, value);
+    st.step();
+    const qint64 rowId = sqlite3_last_insert_rowid(db);
+    d->pending.clear();
+    m_state = State::Browse;
+    reloadRow(-1, rowId, true);
+}
+
+// Reads a written row back (the database fills in row numbers and defaults) into the
+// cursor: over `row`, or as a new last row that becomes the current one.
+void DbQuery::reloadRow(int row, qint64 rowId, bool asNewRow)
+{
+    QStringList names;
+    for (const QString &name : std::as_const(d->originNames))
+        names << quotedName(name);
+    SqliteStatement st(m_connection->handle(), QStringLiteral("select rowid, ") +
+                                                   names.join(QStringLiteral(", ")) +
+                                                   QStringLiteral(" from ") + quotedName(d->table) +
+                                                   QStringLiteral(" where rowid = ?"));
+    st.bindInt64(1, rowId);
+    if (!st.step()) {
+        // Another connection removed the row at once; the cursor keeps what it had.
+        if (asNewRow)
+            setCurrent(d->beforeInsert, d->beforeInsert < 0);
+        return;
+    }
+    if (!asNewRow) {
+        d->rows.replace(row, st.get(), 1, rowId);
+        emit rowDataChanged(row);
+        return;
+    }
+    const int at = d->rows.size();
+    emit rowAboutToBeInserted(at);
+    d->rows.append(st.get(), 1, rowId);
+    emit rowsInserted(at);
+    setCurrent(at, false);
+}
+
+void DbQuery::Delete()
+{
+    requireActive();
+    if (m_state == State::Insert) {
+        Cancel();
+        return;
+    }
+    if (d->rows.size() == 0)
+        throwDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    requireUpdatable();
+    const int row = d->current;
+    SqliteStatement st(m_connection->handle(), QStringLiteral("delete from ") +
+                                                   quotedName(d->table) +
+                                                   QStringLiteral(" where rowid = ?"));
+    st.bindInt64(1, d->rows.rowId(row));
+    // A row that another connection removed already is simply gone from the cursor too.
+    st.step();
+    d->pending.clear();
+    m_state = State::Browse;
+    emit rowAboutToBeRemoved(row);
+    d->rows.remove(row);
+    emit rowsRemoved(row);
+    const int count = d->rows.size();
+    d->current = -2; // forces the signal: the row at this index is another one now
+    setCurrent(count == 0 ? -1 : std::min(row, count - 1), count == 0);
+}

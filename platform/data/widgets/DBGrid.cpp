@@ -1,0 +1,169 @@
+#include "platform/data/widgets/DBGrid.h"
+
+#include "platform/data/DbQuery.h"
+#include "platform/data/widgets/QueryTableModel.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Guard.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+
+namespace {
+constexpr int DefaultColumnWidth = 150;
+} // namespace
+
+DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new QueryTableModel(this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setTabKeyNavigation(true);
+    setCornerButtonEnabled(false);
+    setWordWrap(false);
+
+    QHeaderView *titles = horizontalHeader();
+    titles->setSectionsMovable(true);
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setDefaultSectionSize(DefaultColumnWidth);
+    titles->setHighlightSections(false);
+    titles->setStretchLastSection(false);
+
+    // The indicator column: fixed heights, so no row is read to size it.
+    QHeaderView *indicator = verticalHeader();
+    indicator->setSectionResizeMode(QHeaderView::Fixed);
+    indicator->setHighlightSections(false);
+    indicator->setMinimumWidth(12);
+    applyRowHeight();
+
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &) { onViewRowChanged(current); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnWidths();
+        selectQueryRow();
+    });
+    connect(titles, &QHeaderView::sectionDoubleClicked, this,
+            [this](int) { emitDoubleClickOnCurrent(); });
+    connect(indicator, &QHeaderView::sectionDoubleClicked, this,
+            [this](int) { emitDoubleClickOnCurrent(); });
+}
+
+void DBGrid::setQuery(DbQuery *query)
+{
+    if (m_query)
+        disconnect(m_query, nullptr, this, nullptr);
+    m_query = query;
+    // The model hears the query first, so its rows are in place when the grid follows.
+    m_model->setQuery(query);
+    if (query) {
+        connect(query, &DbQuery::currentRowChanged, this, [this](int) { selectQueryRow(); });
+        connect(query, &DbQuery::rowsRemoved, this, [this](int) { selectQueryRow(); });
+    }
+    selectQueryRow();
+}
+
+void DBGrid::setColumns(const QList<DBGridColumn> &columns)
+{
+    m_model->setColumns(columns);
+}
+
+const QList<DBGridColumn> &DBGrid::columns() const
+{
+    return m_model->columns();
+}
+
+void DBGrid::setTitleFont(const QFont &font)
+{
+    horizontalHeader()->setFont(font);
+}
+
+void DBGrid::setCellFont(const QFont &font)
+{
+    setFont(font);
+}
+
+void DBGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        applyRowHeight();
+}
+
+void DBGrid::applyRowHeight()
+{
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+}
+
+void DBGrid::applyColumnWidths()
+{
+    const QList<DBGridColumn> &defined = m_model->columns();
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        const int width = i < defined.size() ? defined[i].width : 0;
+        horizontalHeader()->resizeSection(i, width > 0 ? width : DefaultColumnWidth);
+    }
+}
+
+// Puts the selection on the query's current row, without moving the query back.
+void DBGrid::selectQueryRow()
+{
+    QScopedValueRollback<bool> following(m_following, true);
+    const int row = m_query && m_query->Active() ? m_query->RecNo() : -1;
+    if (row < 0 || row >= m_model->rowCount()) {
+        selectionModel()->clear();
+        return;
+    }
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    const QModelIndex target = m_model->index(row, std::max(0, column));
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
+                                                  QItemSelectionModel::Rows);
+    scrollTo(target);
+}
+
+void DBGrid::onViewRowChanged(const QModelIndex &current)
+{
+    if (m_following || !current.isValid() || !m_query || !m_query->Active())
+        return;
+    if (current.row() != m_query->RecNo())
+        Guard::run([&] { m_query->MoveTo(current.row()); });
+    // A move that failed (a pending change that could not be posted) keeps the query's
+    // row; the selection goes back to it.
+    if (current.row() != m_query->RecNo())
+        selectQueryRow();
+}
+
+void DBGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
+        event->accept();
+        Guard::run([this] {
+            if (m_query && m_query->Active() && m_query->RecordCount() > 0 &&
+                Application::Confirm(QStringLiteral("Delete record?")))
+                m_query->Delete();
+        });
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DBGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QTableView::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+    const QModelIndex clicked = indexAt(event->position().toPoint());
+    if (clicked.isValid() && clicked.row() != currentIndex().row())
+        selectionModel()->setCurrentIndex(clicked, QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
+    emitDoubleClickOnCurrent();
+}
+
+void DBGrid::emitDoubleClickOnCurrent()
+{
+    emit doubleClicked(currentIndex());
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/data/widgets/DBGridColumn.h"
+
+#include <QList>
+#include <QPointer>
+#include <QTableView>
+
+#include "platform/data/DbQuery.h"
+class QueryTableModel;
+
+// A grid that shows a query through column definitions and follows the query's current
+// row both ways: choosing a row makes it the query's current row, moving the query
+// selects its row. Whole rows are selected, the row indicator is at the left, columns can
+// be resized and moved by their titles, cells are never edited. Ctrl+Delete deletes the
+// current row after the question "Delete record?". A double click emits doubleClicked()
+// once the clicked row is current; a double click on the titles or below the last row
+// emits it for the row that is current already.
+class DBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DBGrid(QWidget *parent = nullptr);
+
+    void setQuery(DbQuery *query);
+    DbQuery *query() const { return m_query; }
+
+    void setColumns(const QList<DBGridColumn> &columns);
+    const QList<DBGridColumn> &columns() const;
+
+    // Fonts of the column titles and of the cells (the grid's own font sets both until a
+    // title font is given).
+    void setTitleFont(const QFont &font);
+    void setCellFont(const QFont &font);
+
+    QueryTableModel *tableModel() const { return m_model; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyColumnWidths();
+    void applyRowHeight();
+    void selectQueryRow();
+    void onViewRowChanged(const QModelIndex &current);
+    void emitDoubleClickOnCurrent();
+
+    QueryTableModel *m_model;
+    QPointer<DbQuery> m_query;
+    bool m_following = false;
+};

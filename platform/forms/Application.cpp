@@ -1,0 +1,119 @@
+#include "platform/forms/Application.h"
+
+#include "platform/forms/Window.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+std::optional<Application::Hook> &hook()
+{
+    static std::optional<Application::Hook> h;
+    return h;
+}
+QPointer<Window> &mainForm()
+{
+    static QPointer<Window> w;
+    return w;
+}
+
+bool showBox(Application::BoxKind kind, const QString &caption, const QString &text)
+{
+    if (hook() && hook()->box)
+        return hook()->box(kind, caption, text);
+    QMessageBox box;
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (kind) {
+    case Application::BoxKind::Message:
+        box.setIcon(QMessageBox::NoIcon);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Application::BoxKind::Error:
+    case Application::BoxKind::StartupError:
+        box.setIcon(QMessageBox::Critical);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Application::BoxKind::Confirm:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        break;
+    }
+    return box.exec() == QMessageBox::Ok;
+}
+} // namespace
+
+QString Application::Title()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+void Application::ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void Application::ShowMessage(const QString &text)
+{
+    showBox(BoxKind::Message, Title(), text);
+}
+
+QString Application::errorBoxText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void Application::ShowError(const QString &text)
+{
+    showBox(BoxKind::Error, Title(), errorBoxText(text));
+}
+
+bool Application::Confirm(const QString &text)
+{
+    return showBox(BoxKind::Confirm, Title(), text);
+}
+
+void Application::ShowStartupError(const QString &kind, const QString &message)
+{
+    showBox(BoxKind::StartupError, QStringLiteral("Application Error"),
+            QStringLiteral("Exception %1 in module %2.\n%3")
+                .arg(kind, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                     errorBoxText(message)));
+}
+
+void Application::EndProcess(int exitCode)
+{
+    if (hook() && hook()->endProcess) {
+        hook()->endProcess(exitCode);
+        return;
+    }
+    std::_Exit(exitCode);
+}
+
+Window *Application::MainForm()
+{
+    return mainForm();
+}
+
+void Application::setMainForm(Window *window)
+{
+    mainForm() = window;
+}
+
+void Application::setHook(Hook h)
+{
+    hook() = std::move(h);
+}
+
+void Application::clearHook()
+{
+    hook().reset();
+}

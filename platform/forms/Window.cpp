@@ -1,0 +1,77 @@
+#include "platform/forms/Window.h"
+
+#include "platform/forms/Application.h"
+#include "platform/forms/Guard.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+
+Window::Window(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    if (!Application::MainForm())
+        Application::setMainForm(this);
+}
+
+void Window::setStripStyle()
+{
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+}
+
+void Window::setClientSize(int width, int height)
+{
+    resize(width, height);
+}
+
+void Window::placeAtFirstShow()
+{
+    if (!m_centreAtFirstShow)
+        return;
+    Window *main = Application::MainForm();
+    if (!main || main == this)
+        return;
+    const QRect over = main->frameGeometry();
+    const int x = over.x() + (over.width() - frameGeometry().width()) / 2;
+    const int y = over.y() + (over.height() - frameGeometry().height()) / 2;
+    move(qMax(0, x), qMax(0, y));
+}
+
+void Window::Show()
+{
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        return;
+    }
+    if (!m_shownOnce)
+        placeAtFirstShow();
+    m_shownOnce = true;
+    if (OnShow)
+        Guard::run(OnShow);
+    show();
+    raise();
+    activateWindow();
+}
+
+void Window::Close()
+{
+    close();
+}
+
+void Window::closeEvent(QCloseEvent *event)
+{
+    if (Application::MainForm() == this) {
+        if (OnClose)
+            Guard::run(OnClose);
+        event->accept();
+        return;
+    }
+    event->ignore();
+    hide();
+}
+
+bool Window::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && OnActivate)
+        Guard::run(OnActivate);
+    return QWidget::event(event);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QPair>
+
+// Reads an HTTP/1.x answer incrementally from the bytes of a connection: status line and
+// headers (an interim "100" answer is passed over), then the body by Content-Length,
+// chunked transfer coding or up to the close, cut into the pieces that progress reports
+// follow:
+//  - work begins once per body (once per chunk for chunked bodies) with the announced
+//    size, 0 for a body that runs to the close; a body without bytes reports nothing;
+//  - the bytes of a body (or chunk) that came in the same feed as its start are taken
+//    first, as one piece; the rest in pieces of 32 768 bytes, each once complete; every
+//    piece is followed by a work report of the count since the work began, except the
+//    last, shorter piece of a body that runs to the close.
+// Outside bytes are hostile: header lines and header counts are bounded, sizes are parsed
+// strictly without overflow, and nothing is allocated for an announced size.
+// Failures throw PlatformError.
+class HttpAnswerParser {
+public:
+    static constexpr qsizetype PieceSize = 32768;
+
+    struct Limits {
+        qsizetype maxLineLength = 64 * 1024;
+        int maxHeaderCount = 1000;
+    };
+
+    struct Event {
+        enum Kind { Head, WorkBegin, Body, Work, Done };
+        Kind kind = Done;
+        qint64 value = 0; // WorkBegin: announced size; Work: count since work began
+        QByteArray data;  // Body: the piece
+    };
+
+    HttpAnswerParser() = default;
+    explicit HttpAnswerParser(Limits limits) : m_limits(limits) {}
+
+    // Bytes as they arrived in one read. Events are queued for takeEvents().
+    void feed(QByteArrayView bytes);
+    // The server closed the connection: ends a body that runs to the close; anything
+    // else unfinished fails with "Connection Closed Gracefully.".
+    void finish();
+    QList<Event> takeEvents();
+
+    bool headComplete() const { return m_state > State::Headers; }
+    bool done() const { return m_state == State::Done; }
+    // The answer is complete and the connection may carry another request.
+    bool keepAlive() const;
+    // Bytes arrived after the end of the answer.
+    bool hasExtraBytes() const { return m_extraBytes; }
+
+    int statusCode() const { return m_status; }
+    QByteArray statusLine() const { return m_statusLine; }
+    bool success() const; // 200 class without a Location header
+    QList<QPair<QByteArray, QByteArray>> headers() const { return m_headers; }
+    QByteArray header(QByteArrayView name) const; // the first value, or empty
+    QList<QByteArray> headerValues(QByteArrayView name) const;
+    bool hasHeader(QByteArrayView name) const;
+
+private:
+    enum class State { StatusLine, Headers, ChunkSize, ChunkData, ChunkEnd, Trailers, Body, Done };
+    enum class Framing { None, Length, Chunked, UntilClose };
+
+    bool takeLine(QByteArray &line);
+    void statusLineRead(const QByteArray &line);
+    void headerLineRead(const QByteArray &line);
+    void headEnded();
+    void chunkSizeRead(const QByteArray &line);
+    void startWork(qint64 size);
+    void takeBody(bool startOfWork);
+    void emitPiece(qsizetype size, bool report);
+    void complete();
+    void push(Event::Kind kind, qint64 value = 0, const QByteArray &data = {});
+    [[noreturn]] void fail(const char *what) const;
+
+    Limits m_limits;
+    State m_state = State::StatusLine;
+    Framing m_framing = Framing::None;
+    QByteArray m_buffer; // bytes not yet taken
+    qsizetype m_pos = 0; // start of the untaken bytes in m_buffer
+    int m_status = 0;
+    int m_minorVersion = 1;
+    QByteArray m_statusLine;
+    QList<QPair<QByteArray, QByteArray>> m_headers;
+    int m_lineCount = 0;
+    qint64 m_remaining = 0; // bytes left of the body or chunk (announced sizes)
+    qint64 m_workCount = 0;
+    bool m_forceClose = false;
+    bool m_extraBytes = false;
+    QList<Event> m_events;
+};

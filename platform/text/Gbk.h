@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Code page 936: the programs' texts are GBK bytes on the wire and Unicode on screen
+// and in the database.
+namespace Gbk {
+QByteArray encode(const QString &text);
+QString decode(const QByteArray &bytes);
+} // namespace Gbk

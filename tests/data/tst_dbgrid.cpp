@@ -1,0 +1,231 @@
+// The grid over a query: its model, following the current row, deleting and double
+// clicks.
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+#include "platform/data/widgets/DBGrid.h"
+#include "platform/data/widgets/QueryTableModel.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/ProgramFolder.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+// A program folder with `rows` catalogue rows titled "t1", "t2", ... and a query listing
+// them newest first, shown by a grid.
+struct GridFixture {
+    ProgramFolder folder;
+    DbConnection connection{QStringLiteral("Data Source=data/data.mdb")};
+    DbQuery query{&connection};
+    DBGrid grid;
+
+    explicit GridFixture(int rows)
+    {
+        folder.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 "
+                                   "from n where i < %1) insert into QMR_TM (F_SJMC, F_ZT) "
+                                   "select 't' || i, 'state' from n")
+                        .arg(rows));
+        query.SetSQL(QStringLiteral("select * from QMR_TM order by f_id desc"));
+        grid.setColumns(
+            {{QStringLiteral("F_id"), QStringLiteral(u"编号"), 34, Qt::AlignLeft},
+             {QStringLiteral("F_SJMC"), QStringLiteral(u"题目名称"), 296, Qt::AlignLeft},
+             {QStringLiteral("F_ZT"), QStringLiteral(u"是否下载"), 92, Qt::AlignHCenter},
+             {QStringLiteral("F_GXSJ"), QStringLiteral(u"下载时间"), 0, Qt::AlignLeft},
+             {QStringLiteral("F_Missing"), QStringLiteral("none"), 0, Qt::AlignLeft}});
+        grid.setQuery(&query);
+        query.Open();
+        grid.resize(600, 300);
+    }
+    QString cell(int row, int column) const
+    {
+        return grid.model()->index(row, column).data().toString();
+    }
+    QPoint centreOf(int row) const { return grid.visualRect(grid.model()->index(row, 1)).center(); }
+    bool show()
+    {
+        grid.show();
+        return QTest::qWaitForWindowExposed(&grid);
+    }
+};
+} // namespace
+
+class TestDbGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void modelStaysConsistentThroughQueryChanges();
+    void showsTheColumnsAsDefined();
+    void gridFollowsTheQuery();
+    void queryFollowsTheGrid();
+    void failedMoveKeepsTheQueryRow();
+    void ctrlDeleteAsksFirst_data();
+    void ctrlDeleteAsksFirst();
+    void doubleClickActsOnTheCurrentRow();
+    void readsOnlyTheRowsOnScreen();
+};
+
+void TestDbGrid::modelStaysConsistentThroughQueryChanges()
+{
+    GridFixture f(5);
+    QAbstractItemModelTester tester(f.grid.tableModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    f.query.MoveTo(3);
+    f.query.Edit();
+    f.query.SetFieldAsString(QStringLiteral("F_ZT"), QStringLiteral("x"));
+    f.query.Post();
+    QCOMPARE(f.cell(3, 2), QStringLiteral("x"));
+    f.query.Append();
+    f.query.SetFieldAsString(QStringLiteral("F_SJMC"), QStringLiteral("new"));
+    f.query.Post();
+    QCOMPARE(f.grid.model()->rowCount(), 6);
+    QCOMPARE(f.cell(5, 1), QStringLiteral("new"));
+    f.query.First();
+    f.query.Delete();
+    f.query.MoveTo(4);
+    f.query.Delete();
+    QCOMPARE(f.grid.model()->rowCount(), 4);
+    f.query.Close();
+    QCOMPARE(f.grid.model()->rowCount(), 0);
+    f.query.SetSQL(QStringLiteral("select * from QMR_TM where F_SJMC = 'none'"));
+    f.query.Open();
+    QCOMPARE(f.grid.model()->rowCount(), 0);
+    f.grid.setColumns({});
+    QCOMPARE(f.grid.model()->columnCount(), 11); // every field when none is defined
+}
+
+void TestDbGrid::showsTheColumnsAsDefined()
+{
+    GridFixture f(3);
+    QAbstractItemModel *model = f.grid.model();
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral(u"编号"));
+    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral(u"是否下载"));
+    QCOMPARE(f.grid.horizontalHeader()->sectionSize(1), 296);
+    QCOMPARE(f.grid.horizontalHeader()->sectionSize(2), 92);
+    QVERIFY(f.grid.horizontalHeader()->sectionSize(3) > 0);
+    const auto centred = model->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+    QVERIFY(centred & Qt::AlignHCenter);
+    QVERIFY(model->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+            Qt::AlignHCenter);
+    QCOMPARE(f.cell(0, 0), QStringLiteral("3")); // newest first
+    QCOMPARE(f.cell(0, 1), QStringLiteral("t3"));
+    QCOMPARE(f.cell(0, 3), QString()); // null
+    QCOMPARE(f.cell(0, 4), QString()); // a field the query lacks
+    QVERIFY(!(model->flags(model->index(0, 1)) & Qt::ItemIsEditable));
+    // The row indicator marks the current row only.
+    QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QStringLiteral(u"\u25B6"));
+    QCOMPARE(model->headerData(1, Qt::Vertical).toString(), QString());
+    f.query.Next();
+    QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QString());
+    QCOMPARE(model->headerData(1, Qt::Vertical).toString(), QStringLiteral(u"\u25B6"));
+}
+
+void TestDbGrid::gridFollowsTheQuery()
+{
+    GridFixture f(5);
+    QCOMPARE(f.grid.currentIndex().row(), 0);
+    f.query.MoveTo(3);
+    QCOMPARE(f.grid.currentIndex().row(), 3);
+    QVERIFY(f.grid.selectionModel()->isRowSelected(3, QModelIndex()));
+    QCOMPARE(f.grid.selectionModel()->selectedRows().size(), 1);
+    f.query.Close();
+    f.query.Open(); // reopening starts at the first row again
+    QCOMPARE(f.grid.currentIndex().row(), 0);
+    f.query.MoveTo(4);
+    f.query.Delete();
+    QCOMPARE(f.grid.currentIndex().row(), 3);
+}
+
+void TestDbGrid::queryFollowsTheGrid()
+{
+    GridFixture f(5);
+    QVERIFY(f.show());
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, {}, f.centreOf(2));
+    QCOMPARE(f.query.RecNo(), 2);
+    QCOMPARE(f.query.FieldAsString(QStringLiteral("F_SJMC")), QStringLiteral("t3"));
+    f.grid.setFocus();
+    QTest::keyClick(&f.grid, Qt::Key_Down);
+    QCOMPARE(f.query.RecNo(), 3);
+    QVERIFY(f.grid.selectionModel()->isRowSelected(3, QModelIndex()));
+}
+
+void TestDbGrid::failedMoveKeepsTheQueryRow()
+{
+    GridFixture f(3);
+    BoxRecorder boxes;
+    QVERIFY(f.show());
+    f.query.Edit();
+    f.query.SetFieldAsString(QStringLiteral("F_ZT"), QStringLiteral("x"));
+    f.folder.exec(QStringLiteral("delete from QMR_TM where F_SJMC = 't3'"));
+    // Leaving the row posts its change; the post fails, so the row stays current and the
+    // failure is shown, not thrown through the event loop.
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, {}, f.centreOf(2));
+    QCOMPARE(boxes.errors().size(), 1);
+    QCOMPARE(f.query.RecNo(), 0);
+    QCOMPARE(f.grid.currentIndex().row(), 0);
+}
+
+void TestDbGrid::ctrlDeleteAsksFirst_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("remaining");
+    QTest::newRow("OK deletes") << true
+                                << QStringList({QStringLiteral("t1"), QStringLiteral("t3")});
+    QTest::newRow("Cancel keeps") << false
+                                  << QStringList({QStringLiteral("t1"), QStringLiteral("t2"),
+                                                  QStringLiteral("t3")});
+}
+
+void TestDbGrid::ctrlDeleteAsksFirst()
+{
+    QFETCH(bool, answer);
+    QFETCH(QStringList, remaining);
+    GridFixture f(3);
+    BoxRecorder boxes;
+    boxes.confirmAnswer = answer;
+    QVERIFY(f.show());
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, {}, f.centreOf(1));
+    QTest::keyClick(&f.grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(boxes.texts(Application::BoxKind::Confirm),
+             QStringList(QStringLiteral("Delete record?")));
+    QCOMPARE(f.folder.rows(QStringLiteral("select F_SJMC from QMR_TM order by F_id")), remaining);
+    QCOMPARE(f.grid.model()->rowCount(), int(remaining.size()));
+    // A plain Delete is not a deletion.
+    QTest::keyClick(&f.grid, Qt::Key_Delete);
+    QCOMPARE(boxes.boxes.size(), 1);
+}
+
+void TestDbGrid::doubleClickActsOnTheCurrentRow()
+{
+    GridFixture f(3);
+    QVERIFY(f.show());
+    QList<int> rowsAtDoubleClick;
+    connect(&f.grid, &DBGrid::doubleClicked, this,
+            [&](const QModelIndex &) { rowsAtDoubleClick << f.query.RecNo(); });
+    QTest::mouseDClick(f.grid.viewport(), Qt::LeftButton, {}, f.centreOf(2));
+    QCOMPARE(rowsAtDoubleClick, QList<int>({2}));
+    // Below the last row: the row that is current already.
+    QTest::mouseDClick(f.grid.viewport(), Qt::LeftButton, {},
+                       QPoint(20, f.grid.viewport()->height() - 5));
+    QCOMPARE(rowsAtDoubleClick, QList<int>({2, 2}));
+    f.query.Close();
+    QTest::mouseDClick(f.grid.viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(rowsAtDoubleClick, QList<int>({2, 2, -1}));
+}
+
+void TestDbGrid::readsOnlyTheRowsOnScreen()
+{
+    GridFixture f(5000);
+    QVERIFY(f.show());
+    QCoreApplication::processEvents();
+    const int afterFirstScreen = f.grid.tableModel()->highestRowRead();
+    QVERIFY2(afterFirstScreen >= 0 && afterFirstScreen < 100,
+             qPrintable(QString::number(afterFirstScreen)));
+    f.query.MoveTo(4990);
+    QCoreApplication::processEvents();
+    QVERIFY(f.grid.rowAt(f.grid.visualRect(f.grid.currentIndex()).center().y()) == 4990);
+}
+
+QTEST_MAIN(TestDbGrid)
+#include "tst_dbgrid.moc"

@@ -1,0 +1,134 @@
+// Several connections and processes on one database file at the same time.
+#include "platform/core/Error.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+#include "tests/support/ProgramFolder.h"
+
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+const QString ConnectionString = QStringLiteral("Data Source=data/data.mdb");
+
+// Starts the helper on the folder's database and waits until it holds its transaction.
+bool startHolder(QProcess &process, const ProgramFolder &folder, const QString &mode)
+{
+    process.start(QStringLiteral(DB_LOCK_HOLDER),
+                  {mode, folder.databasePath(), QStringLiteral("1500")});
+    if (!process.waitForStarted(10000))
+        return false;
+    while (!process.canReadLine())
+        if (!process.waitForReadyRead(10000))
+            return false;
+    return process.readLine().trimmed() == "holding";
+}
+
+QString appendPaper(DbQuery &q, const QString &title)
+{
+    try {
+        q.Append();
+        q.SetFieldAsString(QStringLiteral("F_SJMC"), title);
+        q.Post();
+    } catch (const PlatformError &e) {
+        return e.message();
+    }
+    return QString();
+}
+} // namespace
+
+class TestDbShare : public QObject {
+    Q_OBJECT
+private slots:
+    void twoConnectionsEditOneRow();
+    void rowRemovedByTheOtherConnection();
+    void writingBesideAnotherProcess_data();
+    void writingBesideAnotherProcess();
+};
+
+void TestDbShare::twoConnectionsEditOneRow()
+{
+    ProgramFolder folder;
+    folder.exec(QStringLiteral("insert into QMR_TM (F_SJMC, F_ZT) values ('a', 'old')"));
+    DbConnection main(ConnectionString), module(ConnectionString);
+    DbQuery grid(&main), other(&module);
+    grid.SetSQL(QStringLiteral("select * from QMR_TM"));
+    other.SetSQL(QStringLiteral("select * from QMR_TM"));
+    grid.Open();
+    other.Open();
+    grid.Edit();
+    grid.SetFieldAsString(QStringLiteral("F_ZT"), QStringLiteral("mine"));
+    other.Edit();
+    other.SetFieldAsString(QStringLiteral("F_BZ"), QStringLiteral("theirs"));
+    other.Post();
+    grid.Post();
+    // Each post wrote its own field; neither undid the other.
+    QCOMPARE(folder.rows(QStringLiteral("select F_ZT, F_BZ from QMR_TM")),
+             QStringList(QStringLiteral("mine|theirs")));
+    QCOMPARE(grid.FieldAsString(QStringLiteral("F_BZ")), QStringLiteral("theirs"));
+    // A static cursor keeps its rows: the other connection's new row shows after reopening.
+    QVERIFY(appendPaper(other, QStringLiteral("b")).isEmpty());
+    QCOMPARE(grid.RecordCount(), 1);
+    grid.Close();
+    grid.Open();
+    QCOMPARE(grid.RecordCount(), 2);
+}
+
+void TestDbShare::rowRemovedByTheOtherConnection()
+{
+    ProgramFolder folder;
+    folder.exec(QStringLiteral("insert into QMR_TM (F_SJMC) values ('a')"));
+    DbConnection main(ConnectionString), module(ConnectionString);
+    DbQuery grid(&main), other(&module);
+    grid.SetSQL(QStringLiteral("select * from QMR_TM"));
+    other.SetSQL(QStringLiteral("select * from QMR_TM"));
+    grid.Open();
+    other.Open();
+    other.Delete();
+    grid.Edit();
+    grid.SetFieldAsString(QStringLiteral("F_ZT"), QStringLiteral("x"));
+    // An update that reaches no row is a failure, not a success.
+    QVERIFY_THROWS_EXCEPTION(PlatformError, grid.Post());
+    QCOMPARE(grid.state(), DbQuery::State::Edit);
+    QCOMPARE(folder.scalar(QStringLiteral("select count(*) from QMR_TM")), QStringLiteral("0"));
+}
+
+void TestDbShare::writingBesideAnotherProcess_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("the other process reads") << QStringLiteral("read");
+    QTest::newRow("the other process writes") << QStringLiteral("write");
+}
+
+void TestDbShare::writingBesideAnotherProcess()
+{
+    QFETCH(QString, mode);
+    ProgramFolder folder;
+    folder.exec(QStringLiteral("insert into QMR_TM (F_SJMC) values ('a')"));
+    DbConnection connection(ConnectionString);
+    DbQuery q(&connection);
+    q.SetSQL(QStringLiteral("select * from QMR_TM"));
+    q.Open();
+
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QVERIFY(startHolder(holder, folder, mode));
+    // Reading and writing go on while the other process holds its transaction; a write
+    // waits for the other writer within the busy timeout instead of failing.
+    q.Close();
+    q.Open();
+    QCOMPARE(q.RecordCount(), 1);
+    QCOMPARE(appendPaper(q, QStringLiteral("b")), QString());
+    q.First();
+    q.Edit();
+    q.SetFieldAsString(QStringLiteral("F_ZT"), QStringLiteral("x"));
+    q.Post();
+    QVERIFY(holder.waitForFinished(10000));
+    QCOMPARE(holder.exitCode(), 0);
+    QCOMPARE(folder.rows(QStringLiteral("select F_SJMC, F_ZT from QMR_TM order by F_id")),
+             QStringList({QStringLiteral("a|x"), QStringLiteral("b|")}));
+    QCOMPARE(folder.scalar(QStringLiteral("select count(*) from webList")),
+             mode == QLatin1String("write") ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QTEST_GUILESS_MAIN(TestDbShare)
+#include "tst_dbshare.moc"

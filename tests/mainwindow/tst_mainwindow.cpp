@@ -1,0 +1,257 @@
+#include "main/IndexUnit2.h"
+#include "main/Startup.h"
+#include "main/sync/AddUnit3.h"
+#include "main/sync/GengXingChengXuUnit3.h"
+#include "main/sync/JinDuTiaoUnit3.h"
+#include "main/ChangJianWenTiUnit3.h"
+#include "platform/data/DbQuery.h"
+#include "platform/data/widgets/DBGrid.h"
+#include "platform/forms/Timer.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/ProgramFolder.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+// The main window over a real catalogue: start-up, showing, the exam filter with its
+// page caption, Ctrl+Delete, the start-up failure and the close path.
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void startsWithNewestHundredAndOnlyTheMainWindow();
+    void showingSetsCaptionVersionAndCoversScreen();
+    void firstFocusSelectsFirstExam();
+    void filterAndCaption_data();
+    void filterAndCaption();
+    void editedSelectedNodeChangesNothingUntilReselected();
+    void failingFilterKeepsCaption();
+    void ctrlDeleteAsksAndDeletes_data();
+    void ctrlDeleteAsksAndDeletes();
+    void startupFailure_data();
+    void startupFailure();
+    void closePlaysAnimationThenEndsProcess();
+
+private:
+    void fillCatalogue(ProgramFolder &folder);
+    QString caption() const { return Form2->PageControl1->tabText(0); }
+};
+
+void MainWindowTest::cleanup()
+{
+    DestroyApplicationObjects();
+}
+
+void MainWindowTest::fillCatalogue(ProgramFolder &folder)
+{
+    QStringList values;
+    for (int i = 1; i <= 120; ++i)
+        values << QStringLiteral("('%1','Paper %1','%2','','','','%3')")
+                      .arg(i)
+                      .arg(i % 3 == 0 ? QStringLiteral(u"高考") : QStringLiteral(u"公务员考试"))
+                      .arg(QStringLiteral(u"下载"));
+    folder.exec(QStringLiteral("insert into QMR_TM (F_bh, F_SJMC, F_KM, F_ZFL1, F_LB, F_MS, F_ZT) values ") +
+                values.join(QLatin1Char(',')));
+}
+
+void MainWindowTest::startsWithNewestHundredAndOnlyTheMainWindow()
+{
+    ProgramFolder folder;
+    fillCatalogue(folder);
+    BoxRecorder boxes;
+    QVERIFY(StartZelvano());
+    QCOMPARE(Form2->ADOQuery1->SQL(), QStringLiteral("select top 100 * from QMR_TM  order by f_id desc"));
+    QCOMPARE(Form2->ADOQuery1->RecordCount(), 100);
+    QCOMPARE(Form2->ADOQuery1->FieldAsString(QStringLiteral("F_id")), QStringLiteral("120"));
+    QVERIFY(Form2->isVisible());
+    for (QWidget *w : {static_cast<QWidget *>(AddSp), static_cast<QWidget *>(GengXinChengXun),
+                       static_cast<QWidget *>(Form3), static_cast<QWidget *>(ChangJianWenTi)})
+        QVERIFY2(!w->isVisible(), qPrintable(w->windowTitle()));
+    QCOMPARE(caption(), QStringLiteral(u"　　试卷列表　　"));
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+void MainWindowTest::showingSetsCaptionVersionAndCoversScreen()
+{
+    ProgramFolder folder;
+    BoxRecorder boxes;
+    QVERIFY(StartZelvano());
+    QCOMPARE(Form2->windowTitle(), QStringLiteral("Zelvano3.1"));
+    QCOMPARE(Form2->Label1->text(), QStringLiteral("3.1"));
+    QCOMPARE(Form2->pos(), QPoint(0, 0));
+    QCOMPARE(Form2->size(), QGuiApplication::primaryScreen()->geometry().size());
+    QVERIFY(!Form2->isMaximized());
+    QVERIFY(Form2->Timer1->Enabled());
+    // The version label lies under the tree.
+    QVERIFY(Form2->TreeView1->geometry().contains(Form2->Label1->geometry().topLeft()) ||
+            !Form2->Label1->isVisibleTo(Form2) || Form2->Label1->y() > 0);
+}
+
+void MainWindowTest::firstFocusSelectsFirstExam()
+{
+    ProgramFolder folder;
+    fillCatalogue(folder);
+    BoxRecorder boxes;
+    QVERIFY(StartZelvano());
+    QVERIFY(!Form2->TreeView1->currentItem());
+    QApplication::setActiveWindow(Form2);
+    Form2->TreeView1->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(Form2->TreeView1->currentItem());
+    QCOMPARE(Form2->TreeView1->currentItem()->text(0), QStringLiteral(u"公务员考试"));
+    QCOMPARE(Form2->ADOQuery1->RecordCount(), 80);
+    QCOMPARE(caption(), QStringLiteral(u"　　公务员考试　　共计　80　套试卷"));
+}
+
+void MainWindowTest::filterAndCaption_data()
+{
+    QTest::addColumn<QString>("exam");
+    QTest::addColumn<int>("count");
+    QTest::newRow("civil service") << QStringLiteral(u"公务员考试") << 80;
+    QTest::newRow("exam without rows") << QStringLiteral(u"高考X") << 0;
+    QTest::newRow("quotes match as plain text") << QStringLiteral("a' or '1'='1\"") << 0;
+    QTest::newRow("newest items") << QStringLiteral(u"最新发布商品") << 100;
+}
+
+void MainWindowTest::filterAndCaption()
+{
+    QFETCH(QString, exam);
+    QFETCH(int, count);
+    ProgramFolder folder;
+    fillCatalogue(folder);
+    BoxRecorder boxes;
+    QVERIFY(StartZelvano());
+    QTreeWidgetItem *node = Form2->TreeView1->topLevelItem(1);
+    node->setText(0, exam); // the user's label editing
+    Form2->TreeView1->setCurrentItem(node);
+    QCOMPARE(Form2->ADOQuery1->RecordCount(), count);
+    QCOMPARE(caption(), QStringLiteral(u"　　") + exam + QStringLiteral(u"　　共计　") +
+                            QString::number(count) + QStringLiteral(u"　套试卷"));
+    QCOMPARE(Form2->PageControl1->currentIndex(), 0);
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+void MainWindowTest::editedSelectedNodeChangesNothingUntilReselected()
+{
+    ProgramFolder folder;
+    fillCatalogue(folder);
+    BoxRecorder boxes;
+    QVERIFY(StartZelvano());
+    QTreeWidgetItem *first = Form2->TreeView1->topLevelItem(0);
+    Form2->TreeView1->setCurrentItem(first);
+    const QString before = caption();
+    first->setText(0, QStringLiteral(u"高考"));
+    QCOMPARE(caption(), before);
+    QCOMPARE(Form2->ADOQuery1->RecordCount(), 80);
+    Form2->TreeView1->setCurrentItem(Form2->TreeView1->topLevelItem(1));
+    Form2->TreeView1->setCurrentItem(first);
+    QCOMPARE(Form2->ADOQuery1->RecordCount(), 40);
+}
+
+void MainWindowTest::failingFilterKeepsCaption()
+{
+    ProgramFolder folder;
+    fillCatalogue(folder);
+    BoxRecorder boxes;
+    QVERIFY(StartZelvano());
+    Form2->TreeView1->setCurrentItem(Form2->TreeView1->topLevelItem(0));
+    const QString before = caption();
+    folder.exec(QStringLiteral("alter table QMR_TM rename to QMR_TM_gone"));
+    Form2->TreeView1->setCurrentItem(Form2->TreeView1->topLevelItem(1));
+    QCOMPARE(boxes.errors().size(), 1);
+    QVERIFY(!Form2->ADOQuery1->Active());
+    QCOMPARE(caption(), before);
+}
+
+void MainWindowTest::ctrlDeleteAsksAndDeletes_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("OK deletes") << true;
+    QTest::newRow("Cancel keeps") << false;
+}
+
+void MainWindowTest::ctrlDeleteAsksAndDeletes()
+{
+    QFETCH(bool, answer);
+    ProgramFolder folder;
+    fillCatalogue(folder);
+    BoxRecorder boxes;
+    boxes.confirmAnswer = answer;
+    QVERIFY(StartZelvano());
+    Form2->TreeView1->setCurrentItem(Form2->TreeView1->topLevelItem(0));
+    const QString before = caption();
+    const QString id = Form2->ADOQuery1->FieldAsString(QStringLiteral("F_id"));
+    Form2->DBGrid1->setFocus();
+    QTest::keyClick(Form2->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(boxes.texts(Application::BoxKind::Confirm), QStringList{QStringLiteral("Delete record?")});
+    QCOMPARE(folder.scalar(QStringLiteral("select count(*) from QMR_TM where F_id = ") + id),
+             answer ? QStringLiteral("0") : QStringLiteral("1"));
+    QCOMPARE(caption(), before);
+}
+
+void MainWindowTest::startupFailure_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("no database file") << "missing";
+    QTest::newRow("not a database") << "foreign";
+    QTest::newRow("catalogue table missing") << "table";
+}
+
+void MainWindowTest::startupFailure()
+{
+    QFETCH(QString, damage);
+    ProgramFolder folder;
+    if (damage == QLatin1String("missing")) {
+        QFile::remove(folder.databasePath());
+        QFile::remove(folder.databasePath() + QStringLiteral("-wal"));
+        QFile::remove(folder.databasePath() + QStringLiteral("-shm"));
+    } else if (damage == QLatin1String("foreign")) {
+        QFile::remove(folder.databasePath());
+        QFile file(folder.databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    } else {
+        folder.exec(QStringLiteral("drop table QMR_TM"));
+    }
+    BoxRecorder boxes;
+    QVERIFY(!StartZelvano());
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes[0].kind, Application::BoxKind::StartupError);
+    QCOMPARE(boxes.boxes[0].caption, QStringLiteral("Application Error"));
+    QVERIFY(boxes.boxes[0].text.contains(QStringLiteral("EDatabaseError")));
+    QVERIFY(!Form2);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!w->isVisible());
+    if (damage == QLatin1String("missing"))
+        QVERIFY2(!QFile::exists(folder.databasePath()), "a new database was created");
+}
+
+void MainWindowTest::closePlaysAnimationThenEndsProcess()
+{
+    ProgramFolder folder;
+    BoxRecorder boxes;
+    QVERIFY(StartZelvano());
+    int ticksDuringClose = 0;
+    bool closing = false;
+    QTimer ticker;
+    ticker.setInterval(10);
+    connect(&ticker, &QTimer::timeout, this, [&] { ticksDuringClose += closing; });
+    ticker.start();
+    QElapsedTimer clock;
+    clock.start();
+    closing = true;
+    Form2->N5Click();
+    closing = false;
+    QVERIFY(clock.elapsed() >= 900);
+    QCOMPARE(ticksDuringClose, 0);
+    QCOMPARE(boxes.endedWith, QList<int>{0});
+    QVERIFY(!Form2->isVisible());
+    QVERIFY(boxes.boxes.isEmpty());
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,260 @@
+#include "tests/net/NetTests.h"
+
+#include "main/sync/PublisherServers.h"
+#include "platform/net/AntiFreeze.h"
+#include "platform/net/HttpClient.h"
+#include "platform/text/Gbk.h"
+#include "settings/Settings.h"
+#include "tests/net/NetFixtures.h"
+#include "tests/support/ScriptedServer.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using S = ScriptedServer;
+
+namespace {
+// A loopback port whose listen queue is full, so a further connection attempt is never
+// answered. Closes its sockets when destroyed.
+class UnansweredPort {
+public:
+    UnansweredPort()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(m_listener, 0);
+        socklen_t size = sizeof address;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size);
+        m_port = ntohs(address.sin_port);
+        // Fill the queue until an attempt stays unanswered.
+        for (int i = 0; i < 16 && !m_full; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            m_fillers.append(fd);
+            ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+            pollfd p{fd, POLLOUT, 0};
+            m_full = ::poll(&p, 1, 300) == 0;
+        }
+    }
+    ~UnansweredPort()
+    {
+        for (int fd : m_fillers)
+            ::close(fd);
+        ::close(m_listener);
+    }
+    bool full() const { return m_full; }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    quint16 m_port = 0;
+    bool m_full = false;
+    QList<int> m_fillers;
+};
+} // namespace
+
+class ConnectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cookiesGoBackToTheirClientOnly();
+    void keptConnectionIsReused();
+    void connectionReopened_data();
+    void connectionReopened();
+    void anotherPortReconnects();
+    void refusedConnection();
+    void connectTimesOut();
+    void secondRequestOnABusyClientFails();
+    void publisherRequests();
+};
+
+void ConnectionTest::cookiesGoBackToTheirClientOnly()
+{
+    ScriptedServer server;
+    server.on("/admin/VRL_BhToDown.asp?bh=7",
+              S::answer(200,
+                        {{"Set-Cookie", "ASPSESSIONID=abc; path=/"}, {"Set-Cookie", "narrow=1"}},
+                        "a.doc"));
+    server.on("/Upload/a.doc", S::text("file"));
+    server.on("/admin/other.asp", S::text("x"));
+    HttpClient download, other;
+
+    QCOMPARE(TextFetch(download, server.url("/admin/VRL_BhToDown.asp?bh=7")), QByteArray("a.doc"));
+    QCOMPARE(server.lastRequest().header("Cookie"), QByteArray());
+    QCOMPARE(TextFetch(download, server.url("/Upload/a.doc")), QByteArray("file"));
+    // "narrow" was set without a path, so it belongs to /admin only.
+    QCOMPARE(server.lastRequest().header("Cookie"), QByteArray("ASPSESSIONID=abc"));
+    QVERIFY(server.lastRequest().raw.endsWith("Cookie: ASPSESSIONID=abc\r\n\r\n"));
+    TextFetch(download, server.url("/admin/other.asp"));
+    // The cookie with the longer path goes first.
+    QCOMPARE(server.lastRequest().header("Cookie"), QByteArray("narrow=1; ASPSESSIONID=abc"));
+
+    QCOMPARE(TextFetch(other, server.url("/Upload/a.doc")), QByteArray("file"));
+    QVERIFY2(!server.lastRequest().raw.contains("Cookie:"), "another client sent the cookie");
+}
+
+void ConnectionTest::keptConnectionIsReused()
+{
+    ScriptedServer server;
+    server.on("/a", S::text("1"));
+    server.on("/b", S::chunked({"2"}));
+    HttpClient client;
+    TextFetch(client, server.url("/a"));
+    TextFetch(client, server.url("/b"));
+    TextFetch(client, server.url("/a"));
+    QCOMPARE(server.connectionCount(), 1);
+    for (const auto &request : server.requests())
+        QCOMPARE(request.connection, 1);
+}
+
+void ConnectionTest::connectionReopened_data()
+{
+    QTest::addColumn<ScriptedServer::Script>("first");
+    QTest::newRow("answer says close") << S::answer(200, {{"Connection", "close"}}, "1");
+    QTest::newRow("server closes after a kept-alive answer") << S::Script{
+        S::send(S::head(200, {{"Content-Length", "1"}}) + "1"), S::pause(100), S::close()};
+    QTest::newRow("body until the close") << S::untilClose("1");
+    QTest::newRow("failing answer that closes") << S::answer(404, {{"Connection", "close"}}, "");
+}
+
+void ConnectionTest::connectionReopened()
+{
+    QFETCH(ScriptedServer::Script, first);
+    ScriptedServer server;
+    server.on("/first", first);
+    server.on("/second", S::text("2"));
+    HttpClient client;
+    fetch(client, server.url("/first"));
+    QTest::qWait(300); // let a late close arrive
+    const FetchResult second = fetch(client, server.url("/second"));
+    QCOMPARE(second.error, QString());
+    QCOMPARE(second.body, QByteArray("2"));
+    QCOMPARE(server.lastRequest().connection, 2);
+}
+
+void ConnectionTest::anotherPortReconnects()
+{
+    ScriptedServer version, catalogue;
+    version.on("/Zelvano.asp", S::text("3.1"));
+    catalogue.otherwise(S::text("0"));
+    HttpClient client;
+    TextFetch(client, version.url("/Zelvano.asp"));
+    TextFetch(client, catalogue.url("/admin/VRL_UpCount1.asp?id=5"));
+    TextFetch(client, version.url("/Zelvano.asp"));
+    QCOMPARE(version.connectionCount(), 2);
+    QCOMPARE(catalogue.connectionCount(), 1);
+    QCOMPARE(version.lastRequest().connection, 2);
+}
+
+void ConnectionTest::refusedConnection()
+{
+    quint16 port;
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        port = closed.serverPort();
+    }
+    HttpClient client;
+    const FetchResult result =
+        fetch(client, "http://127.0.0.1:" + QByteArray::number(port) + "/Zelvano.asp");
+    QCOMPARE(result.error, QStringLiteral("Socket Error # 111\r\nConnection refused."));
+    QCOMPARE(result.kind, QStringLiteral("SocketError"));
+}
+
+void ConnectionTest::connectTimesOut()
+{
+    AntiFreeze antiFreeze;
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(50);
+    connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+    timer.start();
+
+    HttpClient client;
+    client.setConnectTimeout(700);
+    // The kernel now and then answers an attempt on a full queue with a reset (SYN
+    // cookies); such a round proves nothing either way, so it is tried again.
+    for (int round = 0; round < 5; ++round) {
+        UnansweredPort unanswered;
+        if (!unanswered.full())
+            QSKIP("this system answers every connection attempt on loopback");
+        ticks = 0;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const FetchResult result =
+            fetch(client, "http://127.0.0.1:" + QByteArray::number(unanswered.port()) + "/a");
+        if (result.kind == QLatin1String("SocketError"))
+            continue;
+        QCOMPARE(result.error, QStringLiteral("Connect timed out."));
+        QCOMPARE(result.kind, QStringLiteral("ConnectTimeout"));
+        QVERIFY2(elapsed.elapsed() >= 650, "gave up before the limit");
+        QVERIFY2(ticks >= 3, "events did not run while connecting");
+        return;
+    }
+    QSKIP("every attempt on a full queue was refused");
+}
+
+void ConnectionTest::secondRequestOnABusyClientFails()
+{
+    AntiFreeze antiFreeze;
+    ScriptedServer server;
+    server.on("/slow", S::trickle(S::head(200, {{"Content-Length", "2"}}), {"o", "k"}, 300));
+    HttpClient client;
+    FetchResult nested;
+    bool busySeen = false;
+    QTimer::singleShot(100, this, [&] {
+        busySeen = client.Busy();
+        nested = fetch(client, server.url("/slow"));
+    });
+    QCOMPARE(TextFetch(client, server.url("/slow")), QByteArray("ok"));
+    QVERIFY(busySeen);
+    QCOMPARE(nested.kind, QStringLiteral("ClientBusy"));
+    QCOMPARE(server.requestCount(), 1);
+}
+
+void ConnectionTest::publisherRequests()
+{
+    ScriptedServer catalogue, version;
+    catalogue.otherwise(S::text("x"));
+    version.otherwise(S::text("3.1"));
+    Settings &settings = Settings::instance();
+    const Settings saved = settings;
+    settings.catalogueServer = catalogue.address();
+    settings.versionServer = version.address();
+
+    HttpClient client;
+    const QByteArray number = Gbk::encode(QStringLiteral(u"试卷7"));
+    TextFetch(client, PublisherServers::NewPapersUrl(QStringLiteral(u"试卷7")));
+    TextFetch(client, PublisherServers::NewPaperCheckUrl(QStringLiteral("12")));
+    TextFetch(client, PublisherServers::PaperFilePathUrl(QStringLiteral("12")));
+    TextFetch(client, PublisherServers::PaperFileUrl("2024\\a b.doc"));
+    TextFetch(client, PublisherServers::VersionTextUrl());
+    TextFetch(client, PublisherServers::NewExecutableUrl());
+    settings = saved;
+
+    QList<QByteArray> targets;
+    for (const auto &request : catalogue.requests())
+        targets << request.target;
+    QCOMPARE(targets, (QList<QByteArray>{"/admin/VRL_UpCount.asp?id=" + number,
+                                         "/admin/VRL_UpCount1.asp?id=12",
+                                         "/admin/VRL_BhToDown.asp?bh=12", "/Upload/2024/a b.doc"}));
+    targets.clear();
+    for (const auto &request : version.requests())
+        targets << request.target;
+    QCOMPARE(targets, (QList<QByteArray>{"/Zelvano.asp", "/orvani/down/pro/Zelvano.t"}));
+}
+
+int runConnectionTest(int argc, char **argv)
+{
+    ConnectionTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ConnectionTest.moc"

@@ -1,0 +1,13 @@
+#include "tests/net/NetTests.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    int failures = 0;
+    for (auto run : {runAnswerParserTest, runRequestBytesTest, runAnswerTest, runConnectionTest,
+                     runWaitingTest})
+        failures += run(argc, argv);
+    return failures;
+}

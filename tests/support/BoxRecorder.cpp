@@ -1,0 +1,39 @@
+#include "tests/support/BoxRecorder.h"
+
+#include "platform/shell/Shell.h"
+
+BoxRecorder::BoxRecorder()
+{
+    Application::setHook({
+        [this](Application::BoxKind kind, const QString &caption, const QString &text) {
+            const Box box{kind, caption, text};
+            boxes << box;
+            if (whileOpen)
+                whileOpen(box);
+            return kind == Application::BoxKind::Confirm ? confirmAnswer : true;
+        },
+        [this](int code) { endedWith << code; },
+    });
+    Shell::setHook({
+        [this](const QString &target) { opened << target; },
+        [this](const QString &name) {
+            started << name;
+            return startResult;
+        },
+    });
+}
+
+BoxRecorder::~BoxRecorder()
+{
+    Application::clearHook();
+    Shell::clearHook();
+}
+
+QStringList BoxRecorder::texts(Application::BoxKind kind) const
+{
+    QStringList out;
+    for (const Box &box : boxes)
+        if (box.kind == kind)
+            out << box.text;
+    return out;
+}

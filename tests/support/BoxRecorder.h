@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/forms/Application.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+// Answers the application's boxes and records them, records EndProcess, and records
+// what the shell would have opened or started. Installed for the fixture's lifetime.
+class BoxRecorder {
+public:
+    struct Box {
+        Application::BoxKind kind;
+        QString caption;
+        QString text;
+    };
+
+    BoxRecorder();
+    ~BoxRecorder();
+
+    QList<Box> boxes;
+    QList<int> endedWith;        // exit codes passed to EndProcess
+    QStringList opened;          // Shell::Open
+    QStringList started;         // Shell::StartByBareName
+    bool confirmAnswer = true;   // answer to OK/Cancel questions
+    bool startResult = true;
+    // Runs while a box is "open", as a modal box's event loop would (optional).
+    std::function<void(const Box &)> whileOpen;
+
+    QStringList texts(Application::BoxKind kind) const;
+    QStringList messages() const { return texts(Application::BoxKind::Message); }
+    QStringList errors() const { return texts(Application::BoxKind::Error); }
+};

@@ -1,0 +1,14 @@
+#include "upgrader/Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    Form1 = new TForm1;
+    // The window comes up on screen whatever show state the program was started with.
+    Form1->Show();
+    const int code = app.exec();
+    delete Form1;
+    return code;
+}
