@@ -19,8 +19,8 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -36,7 +36,8 @@
 TForm2 *Form2 = nullptr;
 
 namespace {
-const QString InitialCatalogueSql = QStringLiteral("select top 100 * from QMR_TM  order by f_id desc");
+const QString InitialCatalogueSql =
+    QStringLiteral("select top 100 * from QMR_TM  order by f_id desc");
 const QString NewestItems = QStringLiteral(u"最新发布商品");
 const QString PaperListCaption = QStringLiteral(u"　　试卷列表　　");
 
@@ -191,7 +192,8 @@ void TForm2::buildLayout()
     TreeView1->setHeaderHidden(true);
     TreeView1->setIndentation(19);
     TreeView1->setRootIsDecorated(false);
-    TreeView1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    TreeView1->setEditTriggers(QAbstractItemView::SelectedClicked |
+                               QAbstractItemView::EditKeyPressed);
     for (const QString &exam : {QStringLiteral(u"公务员考试"), QStringLiteral(u"高考")}) {
         auto *node = new QTreeWidgetItem(TreeView1, QStringList{exam});
         node->setFlags(node->flags() | Qt::ItemIsEditable);
@@ -302,7 +304,8 @@ void TForm2::FilterCatalogue(const QString &examName)
     if (examName == NewestItems) {
         ADOQuery1->SetSQL(InitialCatalogueSql);
     } else {
-        ADOQuery1->SetSQL(QStringLiteral("select * from QMR_TM where F_KM = :exam order by f_id desc"));
+        ADOQuery1->SetSQL(
+            QStringLiteral("select * from QMR_TM where F_KM = :exam order by f_id desc"));
         ADOQuery1->SetParameter(QStringLiteral("exam"), examName);
     }
     ADOQuery1->Open();
@@ -318,28 +321,43 @@ void TForm2::TreeView1Change(QTreeWidgetItem *node)
                                     QStringLiteral(u"　套试卷"));
 }
 
+int &TForm2::hideAnimationMs()
+{
+    static int ms = 900;
+    return ms;
+}
+
 void TForm2::FormClose()
 {
-    HideAnimation::play(this, 900);
+    HideAnimation::play(this, hideAnimationMs());
     Application::EndProcess(0);
 }
 
 void TForm2::Timer1Timer()
 {
     m_countdown->WriteText();
+    // While this window's own request waits, ticks only write the countdown text, so the
+    // client never carries two requests.
     if (m_countdown->RequestWaiting())
         return;
+    // A failing request or query throws out of the tick: the error box tells it, the timer
+    // stays on and the later bands try again. The second test below is then skipped.
     if (m_countdown->FirstMark()) {
         QByteArray answer;
         {
             DelayedStart::WaitingRequest waiting(*m_countdown);
             answer = TextFetch(*IdHTTP1, PublisherServers::VersionTextUrl());
         }
+        // Byte for byte, neither side trimmed: "3.1" followed by a line break differs.
         if (Gbk::encode(Label1->text()) != answer) {
-            Application::ShowMessage(QStringLiteral(u"软件有了新版本，注意更新，点击\"更新软件\"！"));
+            // Ticks go on while the notice is open and may make the new-paper check.
+            Application::ShowMessage(
+                QStringLiteral(u"软件有了新版本，注意更新，点击\"更新软件\"！"));
             Timer1->SetEnabled(false);
         }
     }
+    // Always made, whatever the version check did; it reads the countdown box as it is
+    // now, which ticks under an open notice may have moved on.
     if (m_countdown->SecondMark()) {
         const QString number = AddSp->LastPaperNumber();
         QByteArray answer;
@@ -347,6 +365,7 @@ void TForm2::Timer1Timer()
             DelayedStart::WaitingRequest waiting(*m_countdown);
             answer = TextFetch(*IdHTTP1, PublisherServers::NewPaperCheckUrl(number));
         }
+        // Only exactly "0" means no new papers; an empty answer or "0" with a blank does not.
         if (answer != "0") {
             Application::ShowMessage(QStringLiteral(u"有新试卷了，请注意更新，点击\"更新题库\"！"));
             Timer1->SetEnabled(false);
@@ -371,15 +390,20 @@ void TForm2::N6Click()
 
 void TForm2::N11Click()
 {
+    // The strip takes the grid's current row at its own mark, not now; the main window's
+    // checks go on.
     Form3->Show();
 }
 
 void TForm2::N12Click()
 {
+    // Joined as they are and never checked: a row without a local name opens the folder,
+    // a missing file is the desktop's to report.
     Shell::Open(QDir::currentPath() + QStringLiteral("/DownLoad/") +
                 ADOQuery1->FieldAsString(QStringLiteral("F_BDWJ")));
 }
 
+// The two update commands stop the main window's checks for the rest of the run.
 void TForm2::N8Click()
 {
     Timer1->SetEnabled(false);
@@ -394,6 +418,9 @@ void TForm2::N9Click()
 
 void TForm2::DBGrid1DblClick()
 {
+    // Two readings of the state. Showing the strip never downloads at once, so the second
+    // reading still gives "下载" and one double click either shows the strip or opens the
+    // file. Any other state, a blank more or less included, does nothing.
     if (ADOQuery1->FieldAsString(QStringLiteral("F_ZT")) == QStringLiteral(u"下载"))
         N11Click();
     if (ADOQuery1->FieldAsString(QStringLiteral("F_ZT")) == QStringLiteral(u"打开"))

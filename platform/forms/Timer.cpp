@@ -13,11 +13,24 @@ Timer::Timer(QObject *parent, int intervalMs, bool enabled)
     // therefore run from a queued call, so a tick can come inside a nested event loop
     // that an earlier tick opened (a message box, a waiting request).
     connect(m_timer, &QTimer::timeout, this, [this] {
+        if (m_timer->isSingleShot()) {
+            m_timer->setSingleShot(false);
+            m_timer->start(m_interval);
+        }
         const quint64 generation = m_generation;
         QMetaObject::invokeMethod(this, [this, generation] { fire(generation); },
                                   Qt::QueuedConnection);
     });
     SetEnabled(enabled);
+}
+
+void Timer::startFresh()
+{
+    // Ticks land a little after each whole interval, as a system timer's granularity
+    // makes them do: a tick exactly on the second would read a countdown text one second
+    // short of its mark and let the mark's band pass.
+    m_timer->setSingleShot(true);
+    m_timer->start(m_interval + LatenessMs);
 }
 
 void Timer::SetEnabled(bool on)
@@ -27,7 +40,7 @@ void Timer::SetEnabled(bool on)
     m_enabled = on;
     ++m_generation;
     if (on)
-        m_timer->start(m_interval);
+        startFresh();
     else
         m_timer->stop();
 }
@@ -38,7 +51,7 @@ void Timer::SetInterval(int ms)
     m_timer->setInterval(ms);
     if (m_enabled) {
         ++m_generation;
-        m_timer->start(ms);
+        startFresh();
     }
 }
 

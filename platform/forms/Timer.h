@@ -22,7 +22,10 @@ public:
     // The tick handler, run guarded.
     std::function<void()> OnTimer;
 
+    static constexpr int LatenessMs = 10;
+
 private:
+    void startFresh();
     void fire(quint64 generation);
 
     QTimer *m_timer;

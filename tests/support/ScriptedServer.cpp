@@ -18,6 +18,7 @@ struct ScriptedServer::Shared {
     QHash<QByteArray, QList<Script>> scripts; // per target; the last one repeats
     QHash<QByteArray, int> served;            // requests served per target
     Script fallback = ScriptedServer::answer(404, {}, {});
+    ScriptedServer::Responder responder;
     QList<Request> requests;
     int connections = 0;
 
@@ -26,7 +27,7 @@ struct ScriptedServer::Shared {
         QMutexLocker lock(&mutex);
         const auto found = scripts.constFind(target);
         if (found == scripts.constEnd() || found->isEmpty())
-            return fallback;
+            return responder ? responder(target) : fallback;
         const int index = qMin<int>(served[target]++, found->size() - 1);
         return found->at(index);
     }
@@ -170,7 +171,7 @@ bool hasHeader(const ScriptedServer::Headers &headers, const QByteArray &name)
 }
 } // namespace
 
-ScriptedServer::ScriptedServer() : m_shared(std::make_shared<Shared>())
+ScriptedServer::ScriptedServer(quint16 port) : m_shared(std::make_shared<Shared>())
 {
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("ScriptedServer"));
@@ -182,9 +183,10 @@ ScriptedServer::ScriptedServer() : m_shared(std::make_shared<Shared>())
     QObject *worker = m_worker;
     QMetaObject::invokeMethod(
         m_worker,
-        [this, shared, worker] {
+        [this, shared, worker, port] {
             auto *server = new QTcpServer(worker);
-            server->listen(QHostAddress::LocalHost, 0);
+            if (!server->listen(QHostAddress::LocalHost, port))
+                return;
             m_port = server->serverPort();
             QObject::connect(server, &QTcpServer::newConnection, worker, [server, shared, worker] {
                 while (QTcpSocket *socket = server->nextPendingConnection()) {
@@ -241,6 +243,12 @@ void ScriptedServer::otherwise(const Script &script)
 {
     QMutexLocker lock(&m_shared->mutex);
     m_shared->fallback = script;
+}
+
+void ScriptedServer::respond(Responder responder)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->responder = std::move(responder);
 }
 
 QList<ScriptedServer::Request> ScriptedServer::requests() const

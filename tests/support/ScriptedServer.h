@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <functional>
 #include <memory>
 
 class QObject;
@@ -37,11 +38,14 @@ public:
         QByteArray header(const QByteArray &name) const; // first value, or empty
     };
 
-    ScriptedServer();
+    // Listens on 127.0.0.1 at `port`, or at a free port of its own for 0. When the port
+    // cannot be had, listening() is false and port() is 0.
+    explicit ScriptedServer(quint16 port = 0);
     ~ScriptedServer();
     ScriptedServer(const ScriptedServer &) = delete;
     ScriptedServer &operator=(const ScriptedServer &) = delete;
 
+    bool listening() const { return m_port != 0; }
     quint16 port() const;
     QByteArray address() const;                           // "127.0.0.1:port"
     QByteArray url(const QByteArray &pathAndQuery) const; // "http://127.0.0.1:port/..."
@@ -52,6 +56,10 @@ public:
     void onSequence(const QByteArray &target, const QList<Script> &scripts);
     // Answers requests no script is registered for.
     void otherwise(const Script &script);
+    // Makes the answer to a request no script is registered for from its request-target;
+    // runs on the server's thread. Takes precedence over otherwise().
+    using Responder = std::function<Script(const QByteArray &target)>;
+    void respond(Responder responder);
 
     QList<Request> requests() const;
     int requestCount() const;
