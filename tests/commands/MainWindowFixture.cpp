@@ -11,27 +11,13 @@
 #include "platform/forms/Timer.h"
 #include "settings/Settings.h"
 
-QDateTime &MainWindowFixture::now()
+MainWindowFixture::MainWindowFixture(ProgramFolder::Options options) : MainProgramFixture(options)
 {
-    static QDateTime pinned;
-    return pinned;
-}
-
-MainWindowFixture::MainWindowFixture(ProgramFolder::Options options) : folder(options)
-{
-    now() = QDateTime(QDate(2026, 3, 14), QTime(10, 0, 0));
-    DelayedStart::clock() = [] { return now(); };
-    DelayedStart::timeFormat() = [] { return TimeFormat{}; };
-    Settings::instance().catalogueServer = server.address();
-    Settings::instance().versionServer = server.address();
     TForm2::hideAnimationMs() = 0;
 }
 
 MainWindowFixture::~MainWindowFixture()
 {
-    DestroyApplicationObjects();
-    DelayedStart::clock() = [] { return QDateTime::currentDateTime(); };
-    DelayedStart::timeFormat() = [] { return TimeFormat::fromSystemLocale(); };
     TForm2::hideAnimationMs() = 900;
 }
 
@@ -55,19 +41,7 @@ void MainWindowFixture::tick(qint64 ms) const
 qint64 MainWindowFixture::addRow(const QString &paperNumber, const QString &state,
                                  const QString &localName)
 {
-    folder.exec(QStringLiteral("insert into QMR_TM (F_bh, F_SJMC, F_KM, F_ZT, F_BDWJ) values "
-                               "('%1', 'title %1', '%2', '%3', %4)")
-                    .arg(paperNumber, QStringLiteral(u"公务员考试"), state,
-                         localName.isNull() ? QStringLiteral("null")
-                                            : QLatin1Char('\'') + localName + QLatin1Char('\'')));
-    reopenGrid();
-    return folder.scalar(QStringLiteral("select max(F_id) from QMR_TM")).toLongLong();
-}
-
-void MainWindowFixture::reopenGrid() const
-{
-    Form2->ADOQuery1->Close();
-    Form2->ADOQuery1->Open();
+    return addCatalogueRow(paperNumber, QStringLiteral(u"公务员考试"), state, localName);
 }
 
 void MainWindowFixture::selectRow(qint64 id) const

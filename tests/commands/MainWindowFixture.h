@@ -1,8 +1,6 @@
 #pragma once
 
-#include "tests/support/BoxRecorder.h"
-#include "tests/support/ProgramFolder.h"
-#include "tests/support/ScriptedServer.h"
+#include "tests/support/MainProgramFixture.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,24 +9,16 @@
 // both publisher servers, answered boxes and a pinned clock. The main window's timer is
 // slowed to one tick an hour, and so are the server windows' timers, so that only the
 // ticks a test drives act; tests that want a timer's own ticks set its interval themselves.
-class MainWindowFixture {
+class MainWindowFixture : public MainProgramFixture {
 public:
     explicit MainWindowFixture(ProgramFolder::Options options = {});
-    ~MainWindowFixture();
-    MainWindowFixture(const MainWindowFixture &) = delete;
-    MainWindowFixture &operator=(const MainWindowFixture &) = delete;
-
-    ProgramFolder folder;
-    BoxRecorder boxes;
-    ScriptedServer server;
+    ~MainWindowFixture() override;
 
     // Creates the objects and shows the main window; false when start-up failed.
     bool start();
     // The main window's start time (its showing).
     const QDateTime &started() const { return m_started; }
 
-    // The pinned clock.
-    static QDateTime &now();
     // Moves the pinned clock to `ms` after the main window's showing.
     void at(qint64 ms) const { now() = m_started.addMSecs(ms); }
     // Moves the clock, then runs one tick of the main window as its timer would (guarded).
@@ -37,7 +27,6 @@ public:
     // Adds a catalogue row of the first exam; returns its F_id. Reopens the main window's query.
     qint64 addRow(const QString &paperNumber, const QString &state,
                   const QString &localName = QString());
-    void reopenGrid() const;
     // Makes the row with this id the grid's current row.
     void selectRow(qint64 id) const;
 

@@ -2,50 +2,20 @@
 
 #include "main/IndexUnit2.h"
 #include "main/Startup.h"
-#include "main/sync/DelayedStart.h"
 #include "platform/data/DbQuery.h"
 #include "platform/forms/Timer.h"
-#include "settings/Settings.h"
 
 #include <QDirIterator>
 
-QDateTime &SyncFixture::now()
+SyncFixture::SyncFixture(ProgramFolder::Options options) : MainProgramFixture(options)
 {
-    static QDateTime pinned;
-    return pinned;
-}
-
-SyncFixture::SyncFixture(ProgramFolder::Options options) : folder(options)
-{
-    now() = QDateTime(QDate(2026, 3, 14), QTime(10, 0, 0));
-    DelayedStart::clock() = [] { return now(); };
-    DelayedStart::timeFormat() = [] { return TimeFormat{}; };
-    Settings::instance().catalogueServer = server.address();
-    Settings::instance().versionServer = server.address();
     CreateApplicationObjects();
     Form2->Timer1->SetEnabled(false);
 }
 
-SyncFixture::~SyncFixture()
-{
-    DestroyApplicationObjects();
-    DelayedStart::clock() = [] { return QDateTime::currentDateTime(); };
-    DelayedStart::timeFormat() = [] { return TimeFormat::fromSystemLocale(); };
-}
-
 qint64 SyncFixture::addRow(const QString &paperNumber, const QString &state, const QString &exam)
 {
-    folder.exec(QStringLiteral("insert into QMR_TM (F_bh, F_SJMC, F_KM, F_ZT) values ('%1', "
-                               "'title %1', '%2', '%3')")
-                    .arg(paperNumber, exam, state));
-    reopenGrid();
-    return folder.scalar(QStringLiteral("select max(F_id) from QMR_TM")).toLongLong();
-}
-
-void SyncFixture::reopenGrid()
-{
-    Form2->ADOQuery1->Close();
-    Form2->ADOQuery1->Open();
+    return addCatalogueRow(paperNumber, exam, state);
 }
 
 QString SyncFixture::row(qint64 id) const

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/ScriptedServer.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The ground of the main program's window tests: a temporary program folder, answered
+// boxes, the scripted server as both publisher servers, and a pinned clock and time format
+// for the countdowns. The main program's objects are deleted when the fixture ends.
+class MainProgramFixture {
+public:
+    explicit MainProgramFixture(ProgramFolder::Options options = {});
+    virtual ~MainProgramFixture();
+    MainProgramFixture(const MainProgramFixture &) = delete;
+    MainProgramFixture &operator=(const MainProgramFixture &) = delete;
+
+    ProgramFolder folder;
+    BoxRecorder boxes;
+    ScriptedServer server;
+
+    // The pinned clock's time; the countdowns and the download time read it.
+    static QDateTime &now();
+
+    // Closes and reopens the main window's catalogue query.
+    static void reopenGrid();
+    // Adds a catalogue row (values as text, null for a null QString), reopens the grid's
+    // query and returns the row's F_id.
+    qint64 addCatalogueRow(const QString &paperNumber, const QString &exam, const QString &state,
+                           const QString &localName = QString());
+};
