@@ -27,6 +27,7 @@ DbConnection::DbConnection(QString connectionString)
 
 DbConnection::~DbConnection()
 {
+    m_statements.clear();
     closeHandle(m_db);
 }
 

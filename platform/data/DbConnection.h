@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/StatementCache.h"
+
 #include <QString>
 
 struct sqlite3;
@@ -27,8 +29,11 @@ public:
     QString DataSourcePath() const;
 
     sqlite3 *handle() const { return m_db; }
+    // Prepared statements of this connection kept for reuse by the queries on it.
+    StatementCache &statements() { return m_statements; }
 
 private:
     QString m_connectionString;
     sqlite3 *m_db = nullptr;
+    StatementCache m_statements;
 };

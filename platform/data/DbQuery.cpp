@@ -4,15 +4,26 @@
 #include "platform/data/RowStore.h"
 #include "platform/data/SqlText.h"
 #include "platform/data/SqliteStatement.h"
+#include "platform/data/StatementCache.h"
 
 #include <QHash>
 #include <QMap>
 #include <algorithm>
 #include <sqlite3.h>
 
+// Posts read the written row back in the same statement (RETURNING).
+static_assert(SQLITE_VERSION_NUMBER >= 3035000, "SQLite 3.35 or later is needed");
+
 struct DbQuery::Private {
     // Parameter values by name, lower case, without the leading ':'.
     QHash<QString, QString> parameters;
+
+    // The texts run for the SQL text `textsFor`: with "top" rewritten, and with the row
+    // id asked for as well (empty when the text is not a "select *").
+    QString textsFor;
+    bool textsValid = false;
+    QString statementText;
+    QString withRowIdText;
 
     QStringList fieldNames;
     QHash<QString, int> fieldIndex; // lower-case name -> position
@@ -27,7 +38,6 @@ struct DbQuery::Private {
 
     // The change being made: field position -> text set so far.
     QMap<int, QString> pending;
-    int beforeInsert = -1;
 
     void clearResult()
     {
@@ -96,53 +106,66 @@ void DbQuery::Open()
     m_connection->Open();
     sqlite3 *db = m_connection->handle();
 
-    const QString sql = rewriteTopClause(m_sql);
-    SqliteStatement st;
+    if (!d->textsValid || d->textsFor != m_sql) {
+        d->statementText = rewriteTopClause(m_sql);
+        d->withRowIdText = withRowIdColumn(d->statementText);
+        d->textsFor = m_sql;
+        d->textsValid = true;
+    }
+    StatementCache &cache = m_connection->statements();
+    SqliteStatement prepared;
     int first = 0;
-    const QString withRowId = withRowIdColumn(sql);
-    if (!withRowId.isEmpty() && SqliteStatement::tryPrepare(db, withRowId, st))
+    if (!d->withRowIdText.isEmpty() && cache.tryTake(db, d->withRowIdText, prepared))
         first = 1;
     else
-        st = SqliteStatement(db, sql);
-    const int columnCount = sqlite3_column_count(st.get());
-    if (columnCount <= first || !sqlite3_stmt_readonly(st.get()))
+        prepared = cache.take(db, d->statementText);
+    BorrowedStatement st(cache, first ? d->withRowIdText : d->statementText, std::move(prepared));
+    const int columnCount = sqlite3_column_count(st->get());
+    if (columnCount <= first || !sqlite3_stmt_readonly(st->get()))
         throwDatabaseError(QStringLiteral("CommandText does not return a result set."));
 
-    for (int i = 1; i <= sqlite3_bind_parameter_count(st.get()); ++i) {
-        const char *name = sqlite3_bind_parameter_name(st.get(), i);
+    for (int i = 1; i <= sqlite3_bind_parameter_count(st->get()); ++i) {
+        const char *name = sqlite3_bind_parameter_name(st->get(), i);
         const auto value = name ? d->parameters.constFind(parameterKey(QString::fromUtf8(name)))
                                 : d->parameters.cend();
         if (value == d->parameters.cend())
             throwDatabaseError(QStringLiteral("No value given for the parameter '%1'.")
                                    .arg(name ? QString::fromUtf8(name) : QStringLiteral("?")));
-        st.bindText(i, *value);
+        st->bindText(i, *value);
     }
 
     d->clearResult();
-    QString table;
-    bool oneTable = first == 1;
-    for (int c = first; c < columnCount; ++c) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(st.get(), c));
-        d->fieldNames << name;
-        if (!d->fieldIndex.contains(name.toLower()))
-            d->fieldIndex.insert(name.toLower(), c - first);
-        const char *origin = sqlite3_column_origin_name(st.get(), c);
-        const char *source = sqlite3_column_table_name(st.get(), c);
-        d->originNames << QString::fromUtf8(origin ? origin : "");
-        if (!origin || !source)
-            oneTable = false;
-        else if (c == first)
-            table = QString::fromUtf8(source);
-        else if (table.compare(QString::fromUtf8(source), Qt::CaseInsensitive) != 0)
-            oneTable = false;
-    }
-    if (oneTable)
-        d->table = table;
-
-    d->rows.reset(columnCount - first);
+    // The fields are read after the first step: a kept statement whose table has changed
+    // since it was prepared is prepared again by that step, with the table's new fields.
+    bool more = false;
     try {
-        while (st.step())
-            d->rows.append(st.get(), first, first ? sqlite3_column_int64(st.get(), 0) : 0);
+        more = st->step();
+        const int fields = sqlite3_column_count(st->get());
+        if (fields <= first)
+            throwDatabaseError(QStringLiteral("CommandText does not return a result set."));
+        QString table;
+        bool oneTable = first == 1;
+        for (int c = first; c < fields; ++c) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(st->get(), c));
+            d->fieldNames << name;
+            if (!d->fieldIndex.contains(name.toLower()))
+                d->fieldIndex.insert(name.toLower(), c - first);
+            const char *origin = sqlite3_column_origin_name(st->get(), c);
+            const char *source = sqlite3_column_table_name(st->get(), c);
+            d->originNames << QString::fromUtf8(origin ? origin : "");
+            if (!origin || !source)
+                oneTable = false;
+            else if (c == first)
+                table = QString::fromUtf8(source);
+            else if (table.compare(QString::fromUtf8(source), Qt::CaseInsensitive) != 0)
+                oneTable = false;
+        }
+        if (oneTable)
+            d->table = table;
+
+        d->rows.reset(fields - first);
+        for (; more; more = st->step())
+            d->rows.append(st->get(), first, first ? sqlite3_column_int64(st->get(), 0) : 0);
     } catch (...) {
         d->clearResult();
         throw;
@@ -314,7 +337,6 @@ void DbQuery::SetFieldAsString(const QString &name, const QString &value)
 void DbQuery::startInsert()
 {
     d->pending.clear();
-    d->beforeInsert = d->current;
     m_state = State::Insert;
 }
 
@@ -362,81 +384,73 @@ void DbQuery::postUpdate()
         m_state = State::Browse;
         return;
     }
-    sqlite3 *db = m_connection->handle();
     // Only the fields that were set are written, so another writer's change to the
-    // other fields of the row survives.
+    // other fields of the row survives; the row comes back as it now stands.
     QStringList assignments;
     for (auto it = d->pending.cbegin(); it != d->pending.cend(); ++it)
         assignments << quotedName(d->originNames.at(it.key())) + QStringLiteral(" = ?");
-    SqliteStatement st(db, QStringLiteral("update ") + quotedName(d->table) +
-                               QStringLiteral(" set ") + assignments.join(QStringLiteral(", ")) +
-                               QStringLiteral(" where rowid = ?"));
-    int index = 1;
-    for (const QString &value : std::as_const(d->pending))
-        st.bindText(index++, value);
     const qint64 rowId = d->rows.rowId(d->current);
-    st.bindInt64(index, rowId);
-    st.step();
-    if (sqlite3_changes(db) == 0)
+    const bool found =
+        runWrite(QStringLiteral("update ") + quotedName(d->table) + QStringLiteral(" set ") +
+                     assignments.join(QStringLiteral(", ")) + QStringLiteral(" where rowid = ?"),
+                 rowId);
+    if (!found)
         throwDatabaseError(QStringLiteral("Row cannot be located for updating. Some values "
                                           "may have been changed since it was last read."));
     d->pending.clear();
     m_state = State::Browse;
-    reloadRow(d->current, rowId, false);
+    d->rows.replaceWithStaged(d->current);
+    emit rowDataChanged(d->current);
 }
 
 void DbQuery::postInsert()
 {
-    sqlite3 *db = m_connection->handle();
     QStringList names, marks;
     for (auto it = d->pending.cbegin(); it != d->pending.cend(); ++it) {
         names << quotedName(d->originNames.at(it.key()));
         marks << QStringLiteral("?");
     }
     const QString target = QStringLiteral("insert into ") + quotedName(d->table);
-    SqliteStatement st(db, names.isEmpty()
-                               ? target + QStringLiteral(" default values")
-                               : target + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-                                     QStringLiteral(") values (") +
-                                     marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    int index = 1;
-    for (const QString &value : std::as_const(d->pending))
-        st.bindText(index++, value);
-    st.step();
-    const qint64 rowId = sqlite3_last_insert_rowid(db);
+    runWrite(names.isEmpty() ? target + QStringLiteral(" default values")
+                             : target + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                                   QStringLiteral(") values (") + marks.join(QStringLiteral(", ")) +
+                                   QLatin1Char(')'),
+             0);
     d->pending.clear();
     m_state = State::Browse;
-    reloadRow(-1, rowId, true);
-}
-
-// Reads a written row back (the database fills in row numbers and defaults) into the
-// cursor: over `row`, or as a new last row that becomes the current one.
-void DbQuery::reloadRow(int row, qint64 rowId, bool asNewRow)
-{
-    QStringList names;
-    for (const QString &name : std::as_const(d->originNames))
-        names << quotedName(name);
-    SqliteStatement st(m_connection->handle(), QStringLiteral("select rowid, ") +
-                                                   names.join(QStringLiteral(", ")) +
-                                                   QStringLiteral(" from ") + quotedName(d->table) +
-                                                   QStringLiteral(" where rowid = ?"));
-    st.bindInt64(1, rowId);
-    if (!st.step()) {
-        // Another connection removed the row at once; the cursor keeps what it had.
-        if (asNewRow)
-            setCurrent(d->beforeInsert, d->beforeInsert < 0);
-        return;
-    }
-    if (!asNewRow) {
-        d->rows.replace(row, st.get(), 1, rowId);
-        emit rowDataChanged(row);
-        return;
-    }
     const int at = d->rows.size();
     emit rowAboutToBeInserted(at);
-    d->rows.append(st.get(), 1, rowId);
+    d->rows.appendStaged();
     emit rowsInserted(at);
     setCurrent(at, false);
+}
+
+// Runs an INSERT or UPDATE of the pending values (bound in field order, then `rowId`
+// when it is not 0) that hands back the written row: the database fills in row numbers
+// and defaults, and an update shows other writers' changes to the other fields. The row
+// is staged in the store once the statement has finished and its change is committed;
+// false when no row was written.
+bool DbQuery::runWrite(const QString &statement, qint64 rowId)
+{
+    QStringList columns{QStringLiteral("rowid")};
+    for (const QString &name : std::as_const(d->originNames))
+        columns << quotedName(name);
+    const QString text =
+        statement + QStringLiteral(" returning ") + columns.join(QStringLiteral(", "));
+    StatementCache &cache = m_connection->statements();
+    BorrowedStatement st(cache, text, cache.take(m_connection->handle(), text));
+    int index = 1;
+    for (const QString &value : std::as_const(d->pending))
+        st->bindText(index++, value);
+    if (rowId != 0)
+        st->bindInt64(index, rowId);
+    const bool written = st->step();
+    if (written)
+        d->rows.stage(st->get(), 1, sqlite3_column_int64(st->get(), 0));
+    // The change is committed when the statement has run to its end.
+    while (st->step()) {
+    }
+    return written;
 }
 
 void DbQuery::Delete()
@@ -450,12 +464,13 @@ void DbQuery::Delete()
         throwDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     requireUpdatable();
     const int row = d->current;
-    SqliteStatement st(m_connection->handle(), QStringLiteral("delete from ") +
-                                                   quotedName(d->table) +
-                                                   QStringLiteral(" where rowid = ?"));
-    st.bindInt64(1, d->rows.rowId(row));
+    const QString text =
+        QStringLiteral("delete from ") + quotedName(d->table) + QStringLiteral(" where rowid = ?");
+    StatementCache &cache = m_connection->statements();
+    BorrowedStatement st(cache, text, cache.take(m_connection->handle(), text));
+    st->bindInt64(1, d->rows.rowId(row));
     // A row that another connection removed already is simply gone from the cursor too.
-    st.step();
+    st->step();
     d->pending.clear();
     m_state = State::Browse;
     emit rowAboutToBeRemoved(row);

@@ -93,7 +93,7 @@ private:
     void startInsert();
     void postUpdate();
     void postInsert();
-    void reloadRow(int row, qint64 rowId, bool asNewRow);
+    bool runWrite(const QString &statement, qint64 rowId);
 
     struct Private;
     Private *d;

@@ -45,11 +45,12 @@ RowStore::Row RowStore::pack(sqlite3_stmt *stmt, int firstColumn, qint64 rowId)
     m_scratch.clear();
     for (int c = 0; c < m_columns; ++c) {
         const int column = firstColumn + c;
-        if (sqlite3_column_type(stmt, column) == SQLITE_NULL) {
+        // No text pointer: a null (or a value without bytes, which reads the same).
+        const auto *text = sqlite3_column_text(stmt, column);
+        if (!text) {
             m_scratch.push_back(0);
             continue;
         }
-        const auto *text = sqlite3_column_text(stmt, column);
         const size_t bytes = size_t(sqlite3_column_bytes(stmt, column));
         putLength(m_scratch, quint64(bytes) + 1);
         m_scratch.append(reinterpret_cast<const char *>(text), bytes);
@@ -109,4 +110,19 @@ void RowStore::replace(int row, sqlite3_stmt *stmt, int firstColumn, qint64 rowI
 void RowStore::remove(int row)
 {
     m_rows.erase(m_rows.begin() + row);
+}
+
+void RowStore::stage(sqlite3_stmt *stmt, int firstColumn, qint64 rowId)
+{
+    m_staged = pack(stmt, firstColumn, rowId);
+}
+
+void RowStore::appendStaged()
+{
+    m_rows.push_back(m_staged);
+}
+
+void RowStore::replaceWithStaged(int row)
+{
+    m_rows[size_t(row)] = m_staged;
 }

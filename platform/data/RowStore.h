@@ -28,6 +28,13 @@ public:
     void replace(int row, sqlite3_stmt *stmt, int firstColumn, qint64 rowId);
     void remove(int row);
 
+    // Packs the statement's current row aside. It joins the rows through appendStaged()
+    // or replaceWithStaged() once the statement that gave it has finished well (a write
+    // that hands back its row commits only then); a row staged again replaces it.
+    void stage(sqlite3_stmt *stmt, int firstColumn, qint64 rowId);
+    void appendStaged();
+    void replaceWithStaged(int row);
+
 private:
     struct Row {
         qint64 rowId;
@@ -43,4 +50,5 @@ private:
     size_t m_blockSize = 0;
     size_t m_blockUsed = 0;
     std::string m_scratch;
+    Row m_staged{};
 };

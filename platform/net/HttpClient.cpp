@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/net/AntiFreeze.h"
+#include "platform/net/BodyBuffer.h"
 #include "platform/net/CookieJar.h"
 #include "platform/net/HttpAnswerParser.h"
 #include "platform/net/RequestBuilder.h"
@@ -111,7 +112,7 @@ struct Request {
     void receive(QByteArray &body, bool reused)
     {
         HttpAnswerParser parser;
-        QByteArray answerBody;
+        BodyBuffer answerBody;
         bool anyByte = false;
         bool failing = false;
         QElapsedTimer sinceData;
@@ -131,7 +132,7 @@ struct Request {
                     break;
                 case HttpAnswerParser::Event::Body:
                     if (!failing)
-                        answerBody += event.data;
+                        answerBody.append(event.data);
                     break;
                 case HttpAnswerParser::Event::Work:
                     if (client.OnWork)
@@ -191,7 +192,7 @@ struct Request {
         if (failing)
             throw PlatformError(QStringLiteral("HttpProtocolError"),
                                 Gbk::decode(parser.statusLine()));
-        body += answerBody;
+        answerBody.moveTo(body);
     }
 };
 

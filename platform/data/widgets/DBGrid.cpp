@@ -1,6 +1,7 @@
 #include "platform/data/widgets/DBGrid.h"
 
 #include "platform/data/DbQuery.h"
+#include "platform/data/widgets/GridCellDelegate.h"
 #include "platform/data/widgets/QueryTableModel.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Guard.h"
@@ -18,6 +19,7 @@ constexpr int DefaultColumnWidth = 150;
 DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new QueryTableModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new GridCellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,0 +1,121 @@
+// A second program on the test's database file.
+//   dbfault_helper lock-after <database> <rows> <ms>
+//       waits until QMR_TM holds <rows> rows, takes the write lock, prints "holding",
+//       holds it <ms> ms, commits and prints "done".
+//   dbfault_helper import <folder> <count> <tag>
+//       in <folder> as working directory, inserts <count> catalogue rows the way the
+//       import does (a one-row query, append, set the fields, post), printing "started"
+//       first and "done" or the failure's text at the end.
+//   dbfault_helper open <folder>
+//       as an unprivileged user when run as root, opens "data/data.mdb" in <folder> and
+//       posts a row; prints "opened" or the failure's text.
+#include "platform/core/Error.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+
+#include <QDir>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <grp.h>
+#include <sqlite3.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+const QString ConnectionString = QStringLiteral("Data Source=data/data.mdb");
+
+void say(const QString &text)
+{
+    std::printf("%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+int lockAfter(const char *path, int rows, int ms)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 2;
+    sqlite3_busy_timeout(db, 5000);
+    for (;;) {
+        sqlite3_stmt *count = nullptr;
+        sqlite3_prepare_v2(db, "select count(*) from QMR_TM", -1, &count, nullptr);
+        const int n = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : 0;
+        sqlite3_finalize(count);
+        if (n >= rows)
+            break;
+    }
+    if (sqlite3_exec(db, "begin immediate; insert into webList (F_Title) values ('lock')", nullptr,
+                     nullptr, nullptr) != SQLITE_OK)
+        return 3;
+    say(QStringLiteral("holding"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 4;
+    sqlite3_close(db);
+    say(QStringLiteral("done"));
+    return 0;
+}
+
+int import(int count, const QString &tag)
+{
+    try {
+        DbConnection connection(ConnectionString);
+        DbQuery query(&connection);
+        say(QStringLiteral("started"));
+        for (int i = 1; i <= count; ++i) {
+            query.Close();
+            query.SetSQL(QStringLiteral("select top 1 * from QMR_TM"));
+            query.Open();
+            query.Append();
+            query.SetFieldAsString(QStringLiteral("F_bh"), QString::number(i));
+            query.SetFieldAsString(QStringLiteral("F_SJMC"), tag);
+            query.SetFieldAsString(QStringLiteral("F_ZT"), QStringLiteral(u"下载"));
+            query.Post();
+        }
+    } catch (const PlatformError &e) {
+        say(e.message());
+        return 1;
+    }
+    say(QStringLiteral("done"));
+    return 0;
+}
+
+int openAndPost()
+{
+    if (geteuid() == 0) {
+        // Root writes any file whatever its mode: drop to "nobody" to meet the file's mode.
+        const gid_t nogroup = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(nogroup) != 0 || setuid(65534) != 0)
+            return 5;
+    }
+    try {
+        DbConnection connection(ConnectionString);
+        connection.Open();
+        DbQuery query(&connection);
+        query.SetSQL(QStringLiteral("select top 1 * from QMR_TM"));
+        query.Open();
+        query.Append();
+        query.SetFieldAsString(QStringLiteral("F_SJMC"), QStringLiteral("written"));
+        query.Post();
+    } catch (const PlatformError &e) {
+        say(e.message());
+        return 1;
+    }
+    say(QStringLiteral("opened"));
+    return 0;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], "lock-after") == 0)
+        return lockAfter(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (argc == 5 && std::strcmp(argv[1], "import") == 0 &&
+        QDir::setCurrent(QString::fromLocal8Bit(argv[2])))
+        return import(std::atoi(argv[3]), QString::fromLocal8Bit(argv[4]));
+    if (argc == 3 && std::strcmp(argv[1], "open") == 0 &&
+        QDir::setCurrent(QString::fromLocal8Bit(argv[2])))
+        return openAndPost();
+    return 9;
+}

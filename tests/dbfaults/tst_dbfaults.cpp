@@ -1,0 +1,174 @@
+// The catalogue file under faults. Each case ends with SQLite's integrity check.
+#include "main/IndexUnit2.h"
+#include "main/sync/AddUnit3.h"
+#include "main/sync/DelayedStart.h"
+#include "platform/forms/Guard.h"
+#include "platform/forms/Timer.h"
+#include "tests/sync/SyncFixture.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+using Server = ScriptedServer;
+
+// Starts the helper and waits for its first line; returns that line.
+QByteArray startHelper(QProcess &process, const QStringList &arguments)
+{
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(DBFAULT_HELPER), arguments);
+    if (!process.waitForStarted(10000))
+        return {};
+    while (!process.canReadLine())
+        if (!process.waitForReadyRead(20000))
+            return {};
+    return process.readLine().trimmed();
+}
+
+QByteArray rowList(int count)
+{
+    QByteArray text;
+    for (int i = 1; i <= count; ++i)
+        text += "<tr><F_id>" + QByteArray::number(i) + "</F_id><F_SJMC>ours</F_SJMC>\r\n";
+    return text;
+}
+
+void runImport(SyncFixture &f, int records)
+{
+    // Whatever the last paper number is by then: the other programs write too.
+    f.server.otherwise(Server::text(rowList(records)));
+    AddSp->Show();
+    SyncFixture::atMs(AddSp->Countdown().start(), 1500);
+    Guard::run([] { AddSp->Timer1Timer(); });
+}
+
+QStringList numbers(int from, int to)
+{
+    QStringList list;
+    for (int i = from; i <= to; ++i)
+        list << QString::number(i);
+    return list;
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+} // namespace
+
+class DbFaultsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writeLockHeldDuringAnImport();
+    void readOnlyFileRefusesTheConnection();
+    void programsImportingAtOnce();
+};
+
+void DbFaultsTest::writeLockHeldDuringAnImport()
+{
+    SyncFixture f;
+    // The other program takes the write lock once two rows are in and holds it longer
+    // than the busy timeout (5 s).
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QStringLiteral(DBFAULT_HELPER),
+                 {QStringLiteral("lock-after"), f.folder.databasePath(), QStringLiteral("2"),
+                  QStringLiteral("6500")});
+    QVERIFY(holder.waitForStarted(10000));
+
+    runImport(f, 300);
+
+    QVERIFY(holder.waitForFinished(20000));
+    QCOMPARE(holder.exitCode(), 0);
+    QCOMPARE(holder.readAll().split('\n').first(), QByteArray("holding"));
+    // The rows posted before the failure are kept, whole and in order; the row being
+    // filled is not.
+    const QStringList kept = f.folder.rows(QStringLiteral("select F_bh from QMR_TM order by F_id"));
+    QVERIFY2(kept.size() >= 2 && kept.size() < 300, qPrintable(QString::number(kept.size())));
+    QCOMPARE(kept, numbers(1, int(kept.size())));
+    QCOMPARE(f.folder.scalar(QStringLiteral(
+                 "select count(*) from QMR_TM where F_SJMC = 'ours' and F_ZT = '下载'")),
+             QString::number(kept.size()));
+    QCOMPARE(f.folder.scalar(QStringLiteral("select F_Title from webList")),
+             QStringLiteral("lock"));
+    // A clear text in the error box; no completion message; the strip stays.
+    QCOMPARE(f.boxes.errors().size(), 1);
+    QVERIFY2(f.boxes.errors().first().contains(QLatin1String("locked")),
+             qPrintable(f.boxes.errors().first()));
+    QVERIFY(f.boxes.messages().isEmpty());
+    QVERIFY(AddSp->isVisible());
+    QVERIFY(!AddSp->Timer1->Enabled());
+    QCOMPARE(f.folder.scalar(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+}
+
+void DbFaultsTest::readOnlyFileRefusesTheConnection()
+{
+    ProgramFolder folder;
+    folder.exec(QStringLiteral("insert into QMR_TM (F_SJMC) values ('kept')"));
+    const QString database = folder.databasePath();
+    // The helper runs as "nobody" when the test runs as root (root writes any file):
+    // the folders must let it in, the file and its folder must not let it write.
+    QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder.file(QStringLiteral("data"))).constData(), 0555) == 0);
+    QVERIFY(::chmod(QFile::encodeName(database).constData(), 0444) == 0);
+    const QByteArray before = fileHash(database);
+
+    QProcess helper;
+    const QByteArray said = startHelper(helper, {QStringLiteral("open"), folder.path()});
+    QVERIFY(helper.waitForFinished(20000));
+    ::chmod(QFile::encodeName(folder.file(QStringLiteral("data"))).constData(), 0755);
+    ::chmod(QFile::encodeName(database).constData(), 0644);
+    if (helper.exitCode() == 5)
+        QSKIP("running as root, and the helper could not become an unprivileged user");
+
+    QCOMPARE(helper.exitCode(), 1);
+    QVERIFY2(said.contains("for writing") || said.contains("readonly") ||
+                 said.contains("read-only"),
+             said.constData());
+    QCOMPARE(fileHash(database), before);
+    QCOMPARE(folder.rows(QStringLiteral("select F_SJMC from QMR_TM")),
+             QStringList{QStringLiteral("kept")});
+    QCOMPARE(folder.scalar(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+}
+
+void DbFaultsTest::programsImportingAtOnce()
+{
+    SyncFixture f;
+    constexpr int Rows = 400;
+    QProcess first, second;
+    QCOMPARE(startHelper(first, {QStringLiteral("import"), f.folder.path(), QString::number(Rows),
+                                 QStringLiteral("first")}),
+             QByteArray("started"));
+    QCOMPARE(startHelper(second, {QStringLiteral("import"), f.folder.path(), QString::number(Rows),
+                                  QStringLiteral("second")}),
+             QByteArray("started"));
+
+    runImport(f, Rows);
+
+    QVERIFY(first.waitForFinished(60000));
+    QVERIFY(second.waitForFinished(60000));
+    const QByteArray firstSaid = first.readAll().trimmed(), secondSaid = second.readAll().trimmed();
+    QCOMPARE(firstSaid, QByteArray("done"));
+    QCOMPARE(secondSaid, QByteArray("done"));
+    QCOMPARE(f.boxes.errors().join(QLatin1Char('\n')), QString());
+    QCOMPARE(f.boxes.messages(),
+             QStringList{QStringLiteral(u"系统已升级完成，共下载%1套试卷").arg(Rows)});
+    for (const char *tag : {"ours", "first", "second"})
+        QCOMPARE(f.folder.rows(QStringLiteral("select F_bh from QMR_TM where F_SJMC = '%1' "
+                                              "order by F_id")
+                                   .arg(QLatin1String(tag))),
+                 numbers(1, Rows));
+    QCOMPARE(f.folder.scalar(QStringLiteral("select count(distinct F_id) from QMR_TM")),
+             QString::number(3 * Rows));
+    QCOMPARE(f.folder.scalar(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+}
+
+QTEST_MAIN(DbFaultsTest)
+#include "tst_dbfaults.moc"

@@ -1,0 +1,178 @@
+// The upgrader against releases made to be taken for the publisher's: signed by another
+// key, cut short, carrying a signature of other bytes, or huge. Each is refused with the
+// error line; the old Zelvano.exe stays byte for byte, no file is left beside it and
+// nothing is started.
+#include "platform/forms/Application.h"
+#include "platform/net/HttpClient.h"
+#include "settings/Settings.h"
+#include "tests/hostile/HostileTests.h"
+#include "tests/hostile/Rss.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/ScriptedServer.h"
+#include "upgrader/ReleaseSignature.h"
+#include "upgrader/Unit1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+Q_DECLARE_METATYPE(ScriptedServer::Script)
+
+namespace {
+using Server = ScriptedServer;
+const QByteArray ReleasePath = "/orvani/down/pro/Zelvano.t";
+const QByteArray OldExecutable = "\x7f"
+                                 "ELF the old executable";
+
+QByteArray executable(char fill, qsizetype size = 50'000)
+{
+    return QByteArrayLiteral("\x7f"
+                             "ELF\x02\x01\x01") +
+           QByteArray(size, fill);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class ReleaseAttackTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void refused_data();
+    void refused();
+    void hugeReleaseIsRefusedWithinItsSize();
+
+private:
+    void upgrade();
+    void verifyRefused();
+
+    ReleaseSignature::KeyPair m_publisher;
+    ReleaseSignature::KeyPair m_stranger;
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<BoxRecorder> m_boxes;
+    std::unique_ptr<Server> m_server;
+};
+
+void ReleaseAttackTest::initTestCase()
+{
+    m_publisher = ReleaseSignature::generateKeyPair();
+    m_stranger = ReleaseSignature::generateKeyPair();
+    Settings::instance().publisherKey = m_publisher.publicKey.toHex();
+    Settings::instance().supportContact = QStringLiteral("12345");
+}
+
+void ReleaseAttackTest::init()
+{
+    m_folder = std::make_unique<ProgramFolder>(ProgramFolder::Options{false, false});
+    QFile old(m_folder->file(QStringLiteral("Zelvano.exe")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(OldExecutable);
+    old.close();
+    m_boxes = std::make_unique<BoxRecorder>();
+    m_server = std::make_unique<Server>();
+    Settings::instance().versionServer = m_server->address();
+    Form1 = new TForm1;
+}
+
+void ReleaseAttackTest::cleanup()
+{
+    delete Form1;
+    Form1 = nullptr;
+    m_server.reset();
+    m_boxes.reset();
+    m_folder.reset();
+}
+
+void ReleaseAttackTest::upgrade()
+{
+    Form1->Show();
+    Form1->Button1->click();
+}
+
+void ReleaseAttackTest::verifyRefused()
+{
+    const QStringList log = Form1->Memo1->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(log.last(), QStringLiteral(u"升级程序出错!,联系QQ：12345"));
+    QCOMPARE(readAll(m_folder->file(QStringLiteral("Zelvano.exe"))), OldExecutable);
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Zelvano.exe")});
+    QVERIFY(m_boxes->started.isEmpty());
+    QVERIFY(m_boxes->errors().isEmpty());
+    QVERIFY(Form1->isVisible());
+}
+
+void ReleaseAttackTest::refused_data()
+{
+    QTest::addColumn<QByteArray>("release");
+    const QByteArray good = ReleaseSignature::sign(executable('n'), m_publisher.secretKey);
+    const QByteArray other = ReleaseSignature::sign(executable('o'), m_publisher.secretKey);
+    const qsizetype block = ReleaseSignature::BlockSize;
+
+    QTest::newRow("signed by another key")
+        << ReleaseSignature::sign(executable('n'), m_stranger.secretKey);
+    QTest::newRow("cut short by one byte") << good.chopped(1);
+    QTest::newRow("cut inside the signature block") << good.chopped(block / 2);
+    QTest::newRow("cut to the executable alone") << good.chopped(block);
+    QTest::newRow("cut in the middle of the executable") << good.left(good.size() / 2);
+    QTest::newRow("the publisher's signature of other bytes")
+        << executable('n') + other.right(block);
+    QTest::newRow("signed bytes with an executable added in front") << executable('x', 100) + good;
+    QTest::newRow("the signed release twice") << good + good;
+    QTest::newRow("signature block alone") << good.right(block);
+}
+
+void ReleaseAttackTest::refused()
+{
+    QFETCH(QByteArray, release);
+    m_server->on(ReleasePath, Server::text(release));
+    upgrade();
+    QCOMPARE(m_server->requestCount(), 1);
+    verifyRefused();
+}
+
+void ReleaseAttackTest::hugeReleaseIsRefusedWithinItsSize()
+{
+    // 64 MiB, announced and sent in full, signed by a stranger.
+    constexpr qsizetype Size = 64 * 1024 * 1024;
+    m_server->on(ReleasePath,
+                 Server::text(ReleaseSignature::sign(executable('h', Size), m_stranger.secretKey)));
+    // Sampled at every progress report: what the transfer holds while it runs.
+    const qint64 before = Rss::current();
+    qint64 highest = before;
+    auto report = Form1->IdHTTP1->OnWork;
+    Form1->IdHTTP1->OnWork = [report, &highest](qint64 count) {
+        highest = qMax(highest, Rss::current());
+        report(count);
+    };
+    upgrade();
+    verifyRefused();
+    QCOMPARE(Form1->Label6->text(), QStringLiteral(u"已下载 100%"));
+    // The body is held once as it arrives (the server's send buffer holds another copy
+    // in this process); nothing in proportion to more than that.
+    const qint64 grew = highest - before;
+#ifndef __SANITIZE_ADDRESS__
+    QVERIFY2(grew < 3 * Size, qPrintable(QStringLiteral("grew by %1 MiB").arg(grew >> 20)));
+#endif
+    // (AddressSanitizer keeps freed blocks in quarantine, so the bound means nothing there.)
+    qInfo("resident size grew by %lld MiB for a %lld MiB release", grew >> 20, qint64(Size) >> 20);
+}
+
+int runReleaseAttackTest(int argc, char **argv)
+{
+    ReleaseAttackTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ReleaseAttackTest.moc"
