@@ -13,7 +13,9 @@
 #include <QScopedValueRollback>
 
 namespace {
-constexpr int DefaultColumnWidth = 150;
+// A column without a width of its own is wide enough for a text of this many average
+// characters of the grid's font (a date and a time fit).
+constexpr int DefaultColumnCharacters = 24;
 } // namespace
 
 DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new QueryTableModel(this))
@@ -31,7 +33,7 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new QueryTableMode
     QHeaderView *titles = horizontalHeader();
     titles->setSectionsMovable(true);
     titles->setSectionResizeMode(QHeaderView::Interactive);
-    titles->setDefaultSectionSize(DefaultColumnWidth);
+    titles->setDefaultSectionSize(fontMetrics().averageCharWidth() * DefaultColumnCharacters);
     titles->setHighlightSections(false);
     titles->setStretchLastSection(false);
 
@@ -103,9 +105,10 @@ void DBGrid::applyRowHeight()
 void DBGrid::applyColumnWidths()
 {
     const QList<DBGridColumn> &defined = m_model->columns();
+    const int defaultWidth = fontMetrics().averageCharWidth() * DefaultColumnCharacters;
     for (int i = 0; i < m_model->columnCount(); ++i) {
         const int width = i < defined.size() ? defined[i].width : 0;
-        horizontalHeader()->resizeSection(i, width > 0 ? width : DefaultColumnWidth);
+        horizontalHeader()->resizeSection(i, width > 0 ? width : defaultWidth);
     }
 }
 
