@@ -18,14 +18,9 @@
 
 TAddSp *AddSp = nullptr;
 
-TAddSp::TAddSp(QWidget *parent) : Window(parent)
+TAddSp::TAddSp(QWidget *parent)
+    : ServerStrip(QStringLiteral("AddSp"), QStringLiteral(u"更新题库"), 744, parent)
 {
-    setObjectName(QStringLiteral("AddSp"));
-    setWindowTitle(QStringLiteral(u"更新题库"));
-    setStripStyle();
-    setClientSize(744, 49);
-    setCentreOverMainAtFirstShow(true);
-
     ADOQuery1 = new DbQuery(Form2 ? Form2->ADOConnection1 : nullptr, this);
     ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
 
@@ -33,43 +28,13 @@ TAddSp::TAddSp(QWidget *parent) : Window(parent)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->hide();
 
-    IdHTTP1 = new HttpClient(this);
-    IdHTTP1->setObjectName(QStringLiteral("IdHTTP1"));
-
     Button2 = new QPushButton(QStringLiteral("Button2"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->hide();
 
-    ProgressBar1 = new ProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(0, 0, 744, 49);
-
-    IdAntiFreeze1 = new AntiFreeze;
-
-    Timer1 = new Timer(this, 1000, false);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-
-    Edit1 = new QLineEdit(QStringLiteral("Edit1"), this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->hide();
-
-    m_countdown = std::make_unique<DelayedStart>(Timer1, Edit1);
-
-    OnShow = [this] { FormShow(); };
     Timer1->OnTimer = [this] { Timer1Timer(); };
-    IdHTTP1->OnWorkBegin = [this](qint64 max) { Guard::run([&] { IdHTTP1WorkBegin(max); }); };
-    IdHTTP1->OnWork = [this](qint64 count) { Guard::run([&] { IdHTTP1Work(count); }); };
+    bindProgressToBar();
     Guard::bind(Button2, &QPushButton::clicked, this, [this](bool) { Button2Click(); });
-}
-
-TAddSp::~TAddSp()
-{
-    delete IdAntiFreeze1;
-}
-
-void TAddSp::FormShow()
-{
-    m_countdown->Restart();
 }
 
 void TAddSp::Timer1Timer()
@@ -98,18 +63,6 @@ void TAddSp::UpdateCatalogue()
     }
     Application::ShowMessage(QStringLiteral(u"系统已经是最新版本了！"));
     Close();
-}
-
-void TAddSp::IdHTTP1WorkBegin(qint64 workCountMax)
-{
-    ProgressBar1->SetMax(workCountMax);
-    ProgressBar1->SetMin(0);
-    ProgressBar1->SetPosition(0);
-}
-
-void TAddSp::IdHTTP1Work(qint64 workCount)
-{
-    ProgressBar1->SetPosition(workCount);
 }
 
 QString TAddSp::LastPaperNumber()

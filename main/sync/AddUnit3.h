@@ -1,43 +1,27 @@
 #pragma once
 
-#include "main/sync/DelayedStart.h"
-#include "platform/forms/Window.h"
+#include "main/sync/ServerStrip.h"
 
 #include <QString>
-#include <memory>
 
-class AntiFreeze;
 class DbQuery;
-class HttpClient;
-class ProgressBar;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class Timer;
 
 // The catalogue update strip: at its countdown mark it asks the catalogue server for the
 // papers newer than the last one in the catalogue and imports the rows it answers.
-class TAddSp : public Window {
+class TAddSp : public ServerStrip {
     Q_OBJECT
 public:
     explicit TAddSp(QWidget *parent = nullptr);
-    ~TAddSp() override;
 
     // Components.
     DbQuery *ADOQuery1;
     QPlainTextEdit *Memo1;
-    HttpClient *IdHTTP1;
     QPushButton *Button2;
-    ProgressBar *ProgressBar1;
-    AntiFreeze *IdAntiFreeze1;
-    Timer *Timer1;
-    QLineEdit *Edit1;
 
     // Handlers.
-    void FormShow();
     void Timer1Timer();
-    void IdHTTP1WorkBegin(qint64 workCountMax);
-    void IdHTTP1Work(qint64 workCount);
     // The import of the row list held by Memo1.
     void Button2Click();
 
@@ -52,12 +36,9 @@ public:
     QString MemoText() const { return m_memoText; }
     void SetMemoText(const QString &text);
 
-    DelayedStart &Countdown() { return *m_countdown; }
-
 private:
     void UpdateCatalogue();
 
-    std::unique_ptr<DelayedStart> m_countdown;
     QString m_memoText;
 };
 

@@ -16,49 +16,21 @@
 
 TGengXinChengXun *GengXinChengXun = nullptr;
 
-TGengXinChengXun::TGengXinChengXun(QWidget *parent) : Window(parent)
+TGengXinChengXun::TGengXinChengXun(QWidget *parent)
+    : ServerStrip(QStringLiteral("GengXinChengXun"), QStringLiteral(u"更新程序"), 747, parent)
 {
-    setObjectName(QStringLiteral("GengXinChengXun"));
-    setWindowTitle(QStringLiteral(u"更新程序"));
-    setStripStyle();
-    setClientSize(747, 49);
-    setCentreOverMainAtFirstShow(true);
     QFont face;
     face.setFamilies(
         {QStringLiteral(u"宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei")});
     face.setPixelSize(14);
     setFont(face);
 
-    // The bar fills the strip; nothing moves it, so it stays empty.
-    ProgressBar1 = new ProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(0, 0, 747, 49);
-
-    Edit1 = new QLineEdit(QStringLiteral("Edit1"), this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    // The countdown box lies over the bar, which nothing moves, so it stays empty.
     Edit1->setGeometry(488, 16, 121, 22);
+    Edit1->show();
     Edit1->raise();
 
-    IdHTTP1 = new HttpClient(this);
-    IdHTTP1->setObjectName(QStringLiteral("IdHTTP1"));
-    // Present but not in force: the download window's companion is created later.
-    m_antiFreeze = std::make_unique<AntiFreeze>();
-    IdAntiFreeze1 = m_antiFreeze.get();
-
-    Timer1 = new Timer(this, 1000, false);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-
-    m_countdown = std::make_unique<DelayedStart>(Timer1, Edit1);
-
-    OnShow = [this] { FormShow(); };
     Timer1->OnTimer = [this] { Timer1Timer(); };
-}
-
-TGengXinChengXun::~TGengXinChengXun() = default;
-
-void TGengXinChengXun::FormShow()
-{
-    m_countdown->Restart();
 }
 
 void TGengXinChengXun::Timer1Timer()

@@ -18,46 +18,11 @@
 
 TForm3 *Form3 = nullptr;
 
-TForm3::TForm3(QWidget *parent) : Window(parent)
+TForm3::TForm3(QWidget *parent)
+    : ServerStrip(QStringLiteral("Form3"), QStringLiteral(u"进度条"), 677, parent)
 {
-    setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral(u"进度条"));
-    setStripStyle();
-    setClientSize(677, 49);
-    setCentreOverMainAtFirstShow(true);
-
-    ProgressBar1 = new ProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(0, 0, 677, 49);
-
-    IdHTTP1 = new HttpClient(this);
-    IdHTTP1->setObjectName(QStringLiteral("IdHTTP1"));
-    IdAntiFreeze1 = new AntiFreeze;
-
-    Timer1 = new Timer(this, 1000, false);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-
-    Edit1 = new QLineEdit(QStringLiteral("Edit1"), this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(0, 0, 121, 21);
-    Edit1->hide();
-
-    m_countdown = std::make_unique<DelayedStart>(Timer1, Edit1);
-
-    OnShow = [this] { FormShow(); };
     Timer1->OnTimer = [this] { Timer1Timer(); };
-    IdHTTP1->OnWorkBegin = [this](qint64 max) { Guard::run([&] { IdHTTP1WorkBegin(max); }); };
-    IdHTTP1->OnWork = [this](qint64 count) { Guard::run([&] { IdHTTP1Work(count); }); };
-}
-
-TForm3::~TForm3()
-{
-    delete IdAntiFreeze1;
-}
-
-void TForm3::FormShow()
-{
-    m_countdown->Restart();
+    bindProgressToBar();
 }
 
 void TForm3::Timer1Timer()
@@ -73,18 +38,6 @@ void TForm3::Timer1Timer()
         DownloadPaper();
     }
     Timer1->SetEnabled(false);
-}
-
-void TForm3::IdHTTP1WorkBegin(qint64 workCountMax)
-{
-    ProgressBar1->SetMax(workCountMax);
-    ProgressBar1->SetMin(0);
-    ProgressBar1->SetPosition(0);
-}
-
-void TForm3::IdHTTP1Work(qint64 workCount)
-{
-    ProgressBar1->SetPosition(workCount);
 }
 
 QByteArray TForm3::TextAfterChar(char c, const QByteArray &text)
