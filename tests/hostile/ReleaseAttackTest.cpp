@@ -10,6 +10,7 @@
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/upgrade/UpgraderFixture.h"
 #include "upgrader/ReleaseSignature.h"
 #include "upgrader/Unit1.h"
 
@@ -60,9 +61,7 @@ private:
 
     ReleaseSignature::KeyPair m_publisher;
     ReleaseSignature::KeyPair m_stranger;
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<BoxRecorder> m_boxes;
-    std::unique_ptr<Server> m_server;
+    std::unique_ptr<UpgraderFixture> m_fixture;
 };
 
 void ReleaseAttackTest::initTestCase()
@@ -75,24 +74,12 @@ void ReleaseAttackTest::initTestCase()
 
 void ReleaseAttackTest::init()
 {
-    m_folder = std::make_unique<ProgramFolder>(ProgramFolder::Options{false, false});
-    QFile old(m_folder->file(QStringLiteral("Zelvano.exe")));
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write(OldExecutable);
-    old.close();
-    m_boxes = std::make_unique<BoxRecorder>();
-    m_server = std::make_unique<Server>();
-    Settings::instance().versionServer = m_server->address();
-    Form1 = new TForm1;
+    m_fixture = std::make_unique<UpgraderFixture>(OldExecutable);
 }
 
 void ReleaseAttackTest::cleanup()
 {
-    delete Form1;
-    Form1 = nullptr;
-    m_server.reset();
-    m_boxes.reset();
-    m_folder.reset();
+    m_fixture.reset();
 }
 
 void ReleaseAttackTest::upgrade()
@@ -105,11 +92,11 @@ void ReleaseAttackTest::verifyRefused()
 {
     const QStringList log = Form1->Memo1->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(log.last(), QStringLiteral(u"升级程序出错!,联系QQ：12345"));
-    QCOMPARE(readAll(m_folder->file(QStringLiteral("Zelvano.exe"))), OldExecutable);
-    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(readAll(m_fixture->folder.file(QStringLiteral("Zelvano.exe"))), OldExecutable);
+    QCOMPARE(QDir(m_fixture->folder.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("Zelvano.exe")});
-    QVERIFY(m_boxes->started.isEmpty());
-    QVERIFY(m_boxes->errors().isEmpty());
+    QVERIFY(m_fixture->boxes.started.isEmpty());
+    QVERIFY(m_fixture->boxes.errors().isEmpty());
     QVERIFY(Form1->isVisible());
 }
 
@@ -136,9 +123,9 @@ void ReleaseAttackTest::refused_data()
 void ReleaseAttackTest::refused()
 {
     QFETCH(QByteArray, release);
-    m_server->on(ReleasePath, Server::text(release));
+    m_fixture->server.on(ReleasePath, Server::text(release));
     upgrade();
-    QCOMPARE(m_server->requestCount(), 1);
+    QCOMPARE(m_fixture->server.requestCount(), 1);
     verifyRefused();
 }
 
@@ -146,8 +133,8 @@ void ReleaseAttackTest::hugeReleaseIsRefusedWithinItsSize()
 {
     // 64 MiB, announced and sent in full, signed by a stranger.
     constexpr qsizetype Size = 64 * 1024 * 1024;
-    m_server->on(ReleasePath,
-                 Server::text(ReleaseSignature::sign(executable('h', Size), m_stranger.secretKey)));
+    m_fixture->server.on(ReleasePath, Server::text(ReleaseSignature::sign(executable('h', Size),
+                                                                          m_stranger.secretKey)));
     // Sampled at every progress report: what the transfer holds while it runs.
     const qint64 before = Rss::current();
     qint64 highest = before;

@@ -7,6 +7,7 @@
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/upgrade/UpgraderFixture.h"
 #include "upgrader/ReleaseSignature.h"
 #include "upgrader/Unit1.h"
 
@@ -68,9 +69,7 @@ private:
 
     ReleaseSignature::KeyPair m_publisher;
     ReleaseSignature::KeyPair m_stranger;
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<BoxRecorder> m_boxes;
-    std::unique_ptr<ScriptedServer> m_server;
+    std::unique_ptr<UpgraderFixture> m_fixture;
 };
 
 void UpgraderWindow::initTestCase()
@@ -84,32 +83,20 @@ void UpgraderWindow::initTestCase()
 
 void UpgraderWindow::init()
 {
-    m_folder = std::make_unique<ProgramFolder>(ProgramFolder::Options{false, false});
-    QFile old(m_folder->file(QStringLiteral("Zelvano.exe")));
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write(OldExecutable);
-    old.close();
-    m_boxes = std::make_unique<BoxRecorder>();
-    m_server = std::make_unique<ScriptedServer>();
-    Settings::instance().versionServer = m_server->address();
-    Form1 = new TForm1;
+    m_fixture = std::make_unique<UpgraderFixture>(OldExecutable);
 }
 
 void UpgraderWindow::cleanup()
 {
-    delete Form1;
-    Form1 = nullptr;
-    m_server.reset();
-    m_boxes.reset();
-    m_folder.reset();
+    m_fixture.reset();
 }
 
 void UpgraderWindow::verifyNothingInstalled()
 {
-    QCOMPARE(readAll(m_folder->file(QStringLiteral("Zelvano.exe"))), OldExecutable);
-    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(readAll(m_fixture->folder.file(QStringLiteral("Zelvano.exe"))), OldExecutable);
+    QCOMPARE(QDir(m_fixture->folder.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("Zelvano.exe")});
-    QVERIFY(m_boxes->started.isEmpty());
+    QVERIFY(m_fixture->boxes.started.isEmpty());
 }
 
 void UpgraderWindow::layout()
@@ -150,8 +137,8 @@ void UpgraderWindow::hintOnceAtFirstActivation()
     const QString hint = QStringLiteral(u"请点击“升级”按钮进行升级");
     Form1->Show();
     QApplication::setActiveWindow(Form1);
-    QTRY_COMPARE(m_boxes->messages(), QStringList{hint});
-    QCOMPARE(m_boxes->boxes.first().caption, Application::Title());
+    QTRY_COMPARE(m_fixture->boxes.messages(), QStringList{hint});
+    QCOMPARE(m_fixture->boxes.boxes.first().caption, Application::Title());
 
     // Another window takes the focus and gives it back: no second hint.
     QWidget other;
@@ -161,18 +148,18 @@ void UpgraderWindow::hintOnceAtFirstActivation()
     QApplication::setActiveWindow(Form1);
     QApplication::processEvents();
     QTRY_VERIFY(Form1->isActiveWindow());
-    QCOMPARE(m_boxes->messages(), QStringList{hint});
+    QCOMPARE(m_fixture->boxes.messages(), QStringList{hint});
 }
 
 void UpgraderWindow::upgradeReplacesAndStartsTheProgram()
 {
-    m_server->on(ReleasePath, ScriptedServer::text(
-                                  ReleaseSignature::sign(newExecutable(), m_publisher.secretKey)));
+    m_fixture->server.on(ReleasePath, ScriptedServer::text(ReleaseSignature::sign(
+                                          newExecutable(), m_publisher.secretKey)));
     Form1->Show();
     Form1->Button1->click();
 
-    QCOMPARE(readAll(m_folder->file(QStringLiteral("Zelvano.exe"))), newExecutable());
-    QCOMPARE(m_boxes->started, QStringList{QStringLiteral("Zelvano.exe")});
+    QCOMPARE(readAll(m_fixture->folder.file(QStringLiteral("Zelvano.exe"))), newExecutable());
+    QCOMPARE(m_fixture->boxes.started, QStringList{QStringLiteral("Zelvano.exe")});
     QCOMPARE(log(), (QStringList{
                         QStringLiteral(u"正在为您下载最新版本程序，请稍后。"),
                         QStringLiteral(u"这个过程可能需要几分钟时间。"),
@@ -182,8 +169,8 @@ void UpgraderWindow::upgradeReplacesAndStartsTheProgram()
                     }));
     QCOMPARE(Form1->Label6->text(), QStringLiteral(u"已下载 100%"));
     QVERIFY(!Form1->isVisible());
-    QVERIFY(m_boxes->errors().isEmpty());
-    QCOMPARE(m_server->lastRequest().target, ReleasePath);
+    QVERIFY(m_fixture->boxes.errors().isEmpty());
+    QCOMPARE(m_fixture->server.lastRequest().target, ReleasePath);
 }
 
 void UpgraderWindow::refusedDownloads_data()
@@ -208,7 +195,7 @@ void UpgraderWindow::refusedDownloads_data()
 void UpgraderWindow::refusedDownloads()
 {
     QFETCH(ScriptedServer::Script, script);
-    m_server->on(ReleasePath, script);
+    m_fixture->server.on(ReleasePath, script);
     Form1->Show();
     Form1->Button1->click();
 
@@ -218,7 +205,7 @@ void UpgraderWindow::refusedDownloads()
     QVERIFY(Form1->isVisible());
     QVERIFY(!Form1->Button1->isEnabled());
     QCOMPARE(Form1->Button1->text(), QStringLiteral(u"正在升级"));
-    QVERIFY(m_boxes->errors().isEmpty());
+    QVERIFY(m_fixture->boxes.errors().isEmpty());
 }
 
 void UpgraderWindow::failureBeforeTheBodyKeepsTheStatusText()
@@ -246,8 +233,8 @@ void UpgraderWindow::reportAboveTheTotalShowsAHundred()
 
 void UpgraderWindow::failedWriteShowsTheErrorBoxAndKeepsTheOldFile()
 {
-    m_server->on(ReleasePath, ScriptedServer::text(
-                                  ReleaseSignature::sign(newExecutable(), m_publisher.secretKey)));
+    m_fixture->server.on(ReleasePath, ScriptedServer::text(ReleaseSignature::sign(
+                                          newExecutable(), m_publisher.secretKey)));
     Form1->Show();
     // The write breaks off part-way: files may not grow beyond 4 KiB (root ignores
     // permissions, not this limit).
@@ -261,9 +248,9 @@ void UpgraderWindow::failedWriteShowsTheErrorBoxAndKeepsTheOldFile()
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    QCOMPARE(m_boxes->errors().size(), 1);
-    QVERIFY2(m_boxes->errors().first().startsWith(QStringLiteral("Cannot write file")),
-             qPrintable(m_boxes->errors().first()));
+    QCOMPARE(m_fixture->boxes.errors().size(), 1);
+    QVERIFY2(m_fixture->boxes.errors().first().startsWith(QStringLiteral("Cannot write file")),
+             qPrintable(m_fixture->boxes.errors().first()));
     QCOMPARE(log().last(), QStringLiteral(u"系统更新完成！"));
     verifyNothingInstalled();
     QVERIFY(Form1->isVisible());
@@ -284,10 +271,11 @@ void UpgraderWindow::closingEndsARunningTransfer()
     QFETCH(bool, byButton);
     QFETCH(bool, duringTransfer);
     // The server sends a little and then never more: only ending the transfer returns.
-    m_server->on(ReleasePath, ScriptedServer::Script{ScriptedServer::send(ScriptedServer::head(
-                                                         200, {{"Content-Length", "100000"}})),
-                                                     ScriptedServer::send(QByteArray(1000, 'x')),
-                                                     ScriptedServer::hang()});
+    m_fixture->server.on(
+        ReleasePath,
+        ScriptedServer::Script{
+            ScriptedServer::send(ScriptedServer::head(200, {{"Content-Length", "100000"}})),
+            ScriptedServer::send(QByteArray(1000, 'x')), ScriptedServer::hang()});
     Form1->Show();
     const auto closeSoon = [byButton] {
         if (byButton)
@@ -309,7 +297,7 @@ void UpgraderWindow::closingEndsARunningTransfer()
     QCOMPARE(log().last(), ErrorLine);
     QVERIFY(!Form1->isVisible());
     QVERIFY(!Form1->Transferring());
-    QCOMPARE(m_server->requestCount(), duringTransfer ? 1 : 0);
+    QCOMPARE(m_fixture->server.requestCount(), duringTransfer ? 1 : 0);
     verifyNothingInstalled();
 }
 
