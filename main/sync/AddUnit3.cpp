@@ -6,13 +6,10 @@
 #include "platform/data/DbQuery.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Guard.h"
-#include "platform/forms/ProgressBar.h"
 #include "platform/forms/Timer.h"
-#include "platform/net/AntiFreeze.h"
 #include "platform/net/HttpClient.h"
 #include "platform/text/Gbk.h"
 
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 

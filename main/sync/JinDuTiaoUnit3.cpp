@@ -7,14 +7,12 @@
 #include "main/sync/PublisherServers.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Guard.h"
-#include "platform/forms/ProgressBar.h"
 #include "platform/forms/Timer.h"
 #include "platform/net/AntiFreeze.h"
 #include "platform/net/HttpClient.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/TimeFormat.h"
 
-#include <QLineEdit>
 
 TForm3 *Form3 = nullptr;
 
