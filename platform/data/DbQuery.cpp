@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMap>
 #include <algorithm>
+#include <memory>
 #include <sqlite3.h>
 
 // Posts read the written row back in the same statement (RETURNING).
@@ -24,6 +25,7 @@ struct DbQuery::Private {
     bool textsValid = false;
     QString statementText;
     QString withRowIdText;
+    QString rowIdOnlyText;
 
     QStringList fieldNames;
     QHash<QString, int> fieldIndex; // lower-case name -> position
@@ -53,6 +55,9 @@ struct DbQuery::Private {
 };
 
 namespace {
+// Results up to this many rows are read whole at Open (a grid's first screens).
+constexpr int WholeRows = 64;
+
 QString quotedName(QString name)
 {
     return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
@@ -109,6 +114,7 @@ void DbQuery::Open()
     if (!d->textsValid || d->textsFor != m_sql) {
         d->statementText = rewriteTopClause(m_sql);
         d->withRowIdText = withRowIdColumn(d->statementText);
+        d->rowIdOnlyText = rowIdOnly(d->statementText);
         d->textsFor = m_sql;
         d->textsValid = true;
     }
@@ -124,15 +130,7 @@ void DbQuery::Open()
     if (columnCount <= first || !sqlite3_stmt_readonly(st->get()))
         throwDatabaseError(QStringLiteral("CommandText does not return a result set."));
 
-    for (int i = 1; i <= sqlite3_bind_parameter_count(st->get()); ++i) {
-        const char *name = sqlite3_bind_parameter_name(st->get(), i);
-        const auto value = name ? d->parameters.constFind(parameterKey(QString::fromUtf8(name)))
-                                : d->parameters.cend();
-        if (value == d->parameters.cend())
-            throwDatabaseError(QStringLiteral("No value given for the parameter '%1'.")
-                                   .arg(name ? QString::fromUtf8(name) : QStringLiteral("?")));
-        st->bindText(i, *value);
-    }
+    bindParameters(*st);
 
     d->clearResult();
     // The fields are read after the first step: a kept statement whose table has changed
@@ -163,9 +161,15 @@ void DbQuery::Open()
         if (oneTable)
             d->table = table;
 
+        // A small result is kept whole. Beyond a screenful, the rows are kept by id and
+        // read when asked for (when the text allows it).
         d->rows.reset(fields - first);
-        for (; more; more = st->step())
+        const bool byId = oneTable && !d->rowIdOnlyText.isEmpty();
+        for (; more; more = st->step()) {
+            if (byId && d->rows.size() == WholeRows && readRowIds(db))
+                break;
             d->rows.append(st->get(), first, first ? sqlite3_column_int64(st->get(), 0) : 0);
+        }
     } catch (...) {
         d->clearResult();
         throw;
@@ -175,6 +179,78 @@ void DbQuery::Open()
     d->eof = d->rows.size() == 0;
     emit opened();
     emit currentRowChanged(d->current);
+}
+
+void DbQuery::bindParameters(SqliteStatement &st) const
+{
+    for (int i = 1; i <= sqlite3_bind_parameter_count(st.get()); ++i) {
+        const char *name = sqlite3_bind_parameter_name(st.get(), i);
+        const auto value = name ? d->parameters.constFind(parameterKey(QString::fromUtf8(name)))
+                                : d->parameters.cend();
+        if (value == d->parameters.cend())
+            throwDatabaseError(QStringLiteral("No value given for the parameter '%1'.")
+                                   .arg(name ? QString::fromUtf8(name) : QStringLiteral("?")));
+        st.bindText(i, *value);
+    }
+}
+
+// Fixes the set of rows anew by their ids alone, with the same conditions, order and
+// limit; the fields of a row are read from the table by its id when first asked for. Most
+// of a large result is never shown, and asking for the ids alone lets SQLite answer from
+// an index without visiting the rows. False (and the rows kept so far untouched) when the
+// text does not allow it.
+bool DbQuery::readRowIds(sqlite3 *db)
+{
+    if (d->rowIdOnlyText.isEmpty())
+        return false;
+    StatementCache &cache = m_connection->statements();
+    SqliteStatement prepared;
+    if (!cache.tryTake(db, d->rowIdOnlyText, prepared))
+        return false;
+    BorrowedStatement ids(cache, d->rowIdOnlyText, std::move(prepared));
+    if (sqlite3_column_count(ids->get()) != 1)
+        return false;
+    d->rows.reset(d->rows.columns());
+    bindParameters(*ids);
+    while (ids->step())
+        d->rows.appendId(sqlite3_column_int64(ids->get(), 0));
+
+    QStringList columns{QStringLiteral("rowid")};
+    for (const QString &name : std::as_const(d->originNames))
+        columns << quotedName(name);
+    const QString text = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
+                         QStringLiteral(" from ") + quotedName(d->table) +
+                         QStringLiteral(" where rowid = ?");
+    // One statement of its own reads the rows: a grid page reads a row at a time. It is
+    // reset after each row, so it holds no lock while the cursor waits.
+    struct Reader {
+        DbConnection *connection;
+        QString text;
+        sqlite3 *preparedOn = nullptr;
+        SqliteStatement statement;
+    };
+    auto reader = std::make_shared<Reader>(Reader{m_connection, text});
+    d->rows.setFetch(
+        [reader](qint64 rowId, const std::function<void(sqlite3_stmt *)> &take) {
+            sqlite3 *db = reader->connection->handle();
+            if (!db)
+                return;
+            if (!reader->statement || reader->preparedOn != db) {
+                reader->preparedOn = nullptr;
+                if (!SqliteStatement::tryPrepare(db, reader->text, reader->statement))
+                    return;
+                reader->preparedOn = db;
+            }
+            sqlite3_stmt *stmt = reader->statement.get();
+            sqlite3_reset(stmt);
+            reader->statement.bindInt64(1, rowId);
+            const bool found = reader->statement.step();
+            if (found)
+                take(stmt);
+            sqlite3_reset(stmt);
+        },
+        1);
+    return true;
 }
 
 void DbQuery::Close()

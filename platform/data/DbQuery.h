@@ -6,6 +6,8 @@
 #include <QVariant>
 
 class DbConnection;
+class SqliteStatement;
+struct sqlite3;
 
 // A query with SQL text and named parameters that behaves as a static cursor: Open runs
 // the statement and fixes its set of rows (with their row ids); the rows can then be
@@ -85,6 +87,8 @@ signals:
     void rowsRemoved(int row);
 
 private:
+    void bindParameters(SqliteStatement &st) const;
+    bool readRowIds(sqlite3 *db);
     void requireActive() const;
     void requireUpdatable() const;
     int requireField(const QString &name) const;

@@ -38,12 +38,17 @@ void RowStore::reset(int columns)
     m_blocks.clear();
     m_blockSize = m_blockUsed = 0;
     std::string().swap(m_scratch);
+    m_fetch = nullptr;
 }
 
 RowStore::Row RowStore::pack(sqlite3_stmt *stmt, int firstColumn, qint64 rowId)
 {
     m_scratch.clear();
     for (int c = 0; c < m_columns; ++c) {
+        if (!stmt) {
+            m_scratch.push_back(0);
+            continue;
+        }
         const int column = firstColumn + c;
         // No text pointer: a null (or a value without bytes, which reads the same).
         const auto *text = sqlite3_column_text(stmt, column);
@@ -72,11 +77,35 @@ const unsigned char *RowStore::data(const Row &row) const
     return m_blocks[row.block].get() + row.offset;
 }
 
+bool RowStore::read(Row &row)
+{
+    bool found = false;
+    const qint64 rowId = row.rowId;
+    if (m_fetch) {
+        // A read that fails (a lock held too long, the table changed under the cursor)
+        // reads as empty fields this time and is tried again on the next read.
+        try {
+            m_fetch(rowId, [&](sqlite3_stmt *stmt) {
+                row = pack(stmt, m_fetchColumn, rowId);
+                found = true;
+            });
+        } catch (...) {
+            return found;
+        }
+    }
+    if (!found)
+        row = pack(nullptr, 0, rowId); // gone: every field null
+    return true;
+}
+
 QString RowStore::value(int row, int column) const
 {
     if (row < 0 || row >= size() || column < 0 || column >= m_columns)
         return QString();
-    const unsigned char *p = data(m_rows[size_t(row)]);
+    Row &stored = const_cast<Row &>(m_rows[size_t(row)]);
+    if (stored.block == NotRead && !const_cast<RowStore *>(this)->read(stored))
+        return QString();
+    const unsigned char *p = data(stored);
     for (int c = 0; c < column; ++c) {
         const quint64 length = getLength(p);
         if (length)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,8 +12,16 @@ struct sqlite3_stmt;
 // buffer of its field values (UTF-8 bytes, each behind its length), laid out in large
 // shared blocks. Text is made only for the fields that are read, so a result of many
 // rows costs little more than its bytes and opens without building a string per field.
+//
+// A row may also be kept by its id alone and read from the table the first time one of
+// its fields is asked for; a row that is gone by then reads as empty fields.
 class RowStore {
 public:
+    // Positions a statement on the fields of the row with this id (from `firstColumn`
+    // on) and calls `take` with it; does not call it when the row is gone.
+    using Fetch =
+        std::function<void(qint64 rowId, const std::function<void(sqlite3_stmt *)> &take)>;
+
     void reset(int columns);
     int size() const { return int(m_rows.size()); }
     int columns() const { return m_columns; }
@@ -25,6 +34,13 @@ public:
 
     // Takes the statement's current result row; its fields start at `firstColumn`.
     void append(sqlite3_stmt *stmt, int firstColumn, qint64 rowId);
+    // Keeps a row by its id; its fields are read through `fetch` when first asked for.
+    void appendId(qint64 rowId) { m_rows.push_back(Row{rowId, NotRead, 0}); }
+    void setFetch(Fetch fetch, int firstColumn)
+    {
+        m_fetch = std::move(fetch);
+        m_fetchColumn = firstColumn;
+    }
     void replace(int row, sqlite3_stmt *stmt, int firstColumn, qint64 rowId);
     void remove(int row);
 
@@ -41,8 +57,10 @@ private:
         quint32 block;
         quint32 offset;
     };
+    static constexpr quint32 NotRead = 0xffffffffu;
     Row pack(sqlite3_stmt *stmt, int firstColumn, qint64 rowId);
     const unsigned char *data(const Row &row) const;
+    bool read(Row &row);
 
     int m_columns = 0;
     std::vector<Row> m_rows;
@@ -51,4 +69,6 @@ private:
     size_t m_blockUsed = 0;
     std::string m_scratch;
     Row m_staged{};
+    Fetch m_fetch;
+    int m_fetchColumn = 0;
 };

@@ -29,3 +29,19 @@ QString withRowIdColumn(const QString &sql)
         return QString();
     return m.captured(1) + QStringLiteral("rowid, ") + m.captured(2);
 }
+
+QString rowIdOnly(const QString &sql)
+{
+    static const QRegularExpression star(QStringLiteral(R"(^(\s*select\s+)\*\s*(from\s.*)$)"),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression byPosition(QStringLiteral(R"(\border\s+by\s+\d)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = star.match(sql);
+    static const QRegularExpression ordered(QStringLiteral(R"(\border\s+by\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (!m.hasMatch() || !ordered.match(m.captured(2)).hasMatch() ||
+        byPosition.match(m.captured(2)).hasMatch())
+        return QString();
+    return m.captured(1) + QStringLiteral("rowid ") + m.captured(2);
+}

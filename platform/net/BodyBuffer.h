@@ -1,35 +1,28 @@
 #pragma once
 
 #include <QByteArray>
-#include <memory>
-#include <vector>
+#include <QByteArrayView>
 
-// The body of an answer as it arrives, kept in blocks of pages of its own and handed over
-// in one piece once it is complete. Growing one buffer to the size of a large file would
-// copy it at every step of growth and, at the last step, hold it almost twice; here the
-// final buffer is made once at its exact size and each block goes back to the system as
-// soon as it has been copied, so a body costs little more than its own size.
+// The body of an answer as it arrives, grown in one buffer and handed over without a copy
+// once it is complete. The buffer at least doubles each time it grows and starts at
+// `BlockSize`, so a large body lives in pages of its own from the start: the C library
+// then grows it by remapping those pages rather than copying them, and the capacity it
+// reserves ahead takes memory only as it is written. A body costs little more than its
+// own size.
 class BodyBuffer {
 public:
-    static constexpr size_t BlockSize = size_t(4) << 20;
+    static constexpr qsizetype BlockSize = qsizetype(4) << 20;
 
     BodyBuffer() = default;
     BodyBuffer(const BodyBuffer &) = delete;
     BodyBuffer &operator=(const BodyBuffer &) = delete;
 
-    void append(const QByteArray &piece);
-    qint64 size() const { return m_size; }
-    // Appends the bytes to `out` and empties this buffer.
+    void append(QByteArrayView piece);
+    qint64 size() const { return m_data.size(); }
+    // Appends the bytes to `out` (by handing the buffer over when `out` is empty) and
+    // empties this buffer.
     void moveTo(QByteArray &out);
 
 private:
-    struct Unmap {
-        size_t length;
-        void operator()(char *pages) const;
-    };
-    using Block = std::unique_ptr<char, Unmap>;
-
-    std::vector<Block> m_blocks;
-    size_t m_lastUsed = 0; // bytes used in the last block
-    qint64 m_size = 0;
+    QByteArray m_data;
 };

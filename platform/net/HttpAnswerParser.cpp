@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -53,7 +54,38 @@ void HttpAnswerParser::feed(QByteArrayView bytes)
         m_extraBytes = m_extraBytes || !bytes.isEmpty();
         return;
     }
-    m_buffer.append(bytes);
+    if (!m_held.isEmpty()) {
+        // Bytes kept from an earlier feed come first. Within a body only what completes
+        // the piece they began is added to them; the rest is read where it lies.
+        qsizetype take = bytes.size();
+        if (m_state == State::Body || m_state == State::ChunkData)
+            take = qMin<qint64>(take, qMax<qint64>(0, pieceSize() - m_held.size()));
+        m_held.append(bytes.first(take));
+        bytes = bytes.sliced(take);
+        const QByteArray held = std::exchange(m_held, {});
+        run(held);
+        if (m_state == State::Done) {
+            m_extraBytes = m_extraBytes || !bytes.isEmpty();
+            return;
+        }
+        if (!m_held.isEmpty()) {
+            m_held.append(bytes);
+            return;
+        }
+    }
+    if (!bytes.isEmpty())
+        run(bytes);
+}
+
+qint64 HttpAnswerParser::pieceSize() const
+{
+    return m_framing == Framing::UntilClose ? PieceSize : qMin<qint64>(PieceSize, m_remaining);
+}
+
+void HttpAnswerParser::run(QByteArrayView bytes)
+{
+    m_data = bytes;
+    m_pos = 0;
     for (bool more = true; more && m_state != State::Done;) {
         QByteArray line;
         switch (m_state) {
@@ -88,21 +120,25 @@ void HttpAnswerParser::feed(QByteArrayView bytes)
             break;
         }
     }
-    if (m_state == State::Done && m_pos < m_buffer.size())
+    if (m_state == State::Done && m_pos < m_data.size())
         m_extraBytes = true;
-    m_buffer.remove(0, m_pos);
+    else if (m_pos < m_data.size())
+        m_held = m_data.sliced(m_pos).toByteArray();
+    m_data = {};
     m_pos = 0;
 }
 
 bool HttpAnswerParser::takeLine(QByteArray &line)
 {
-    const qsizetype end = m_buffer.indexOf('\n', m_pos);
-    const qsizetype length = (end < 0 ? m_buffer.size() : end) - m_pos;
+    const auto *found = static_cast<const char *>(
+        std::memchr(m_data.data() + m_pos, '\n', size_t(m_data.size() - m_pos)));
+    const qsizetype end = found ? qsizetype(found - m_data.data()) : -1;
+    const qsizetype length = (end < 0 ? m_data.size() : end) - m_pos;
     if (length > m_limits.maxLineLength)
         fail("header line too long");
     if (end < 0)
         return false;
-    line = m_buffer.mid(m_pos, length);
+    line = m_data.sliced(m_pos, length).toByteArray();
     if (line.endsWith('\r'))
         line.chop(1);
     m_pos = end + 1;
@@ -281,7 +317,7 @@ void HttpAnswerParser::takeBody(bool startOfWork)
                 complete();
             return;
         }
-        const qsizetype available = m_buffer.size() - m_pos;
+        const qsizetype available = m_data.size() - m_pos;
         if (startOfWork) {
             // What came together with the start of the body is taken as one piece.
             startOfWork = false;
@@ -299,7 +335,13 @@ void HttpAnswerParser::takeBody(bool startOfWork)
 
 void HttpAnswerParser::emitPiece(qsizetype size, bool report)
 {
-    push(Event::Body, 0, m_buffer.mid(m_pos, size));
+    const QByteArrayView piece = m_data.sliced(m_pos, size);
+    if (m_bodySink) {
+        push(Event::Body);
+        m_bodySink(piece);
+    } else {
+        push(Event::Body, 0, piece.toByteArray());
+    }
     m_pos += size;
     m_workCount += size;
     if (m_framing != Framing::UntilClose)
@@ -328,11 +370,12 @@ void HttpAnswerParser::finish()
     if (m_state == State::Done)
         return;
     if (m_state == State::Body && m_framing == Framing::UntilClose) {
-        const qsizetype rest = m_buffer.size() - m_pos;
-        if (rest > 0)
-            emitPiece(rest, false); // the last, shorter piece goes unreported
-        m_buffer.clear();
+        const QByteArray held = std::exchange(m_held, {});
+        m_data = held;
         m_pos = 0;
+        if (!held.isEmpty())
+            emitPiece(held.size(), false); // the last, shorter piece goes unreported
+        m_data = {};
         complete();
         return;
     }

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QPair>
+#include <functional>
 
 // Reads an HTTP/1.x answer incrementally from the bytes of a connection: status line and
 // headers (an interim "100" answer is passed over), then the body by Content-Length,
@@ -39,6 +40,9 @@ public:
 
     // Bytes as they arrived in one read. Events are queued for takeEvents().
     void feed(QByteArrayView bytes);
+    // Hands each body piece to `sink` the moment it is cut, as a view that lasts for the
+    // call, instead of copying it into its Body event (which then carries no data).
+    void setBodySink(std::function<void(QByteArrayView)> sink) { m_bodySink = std::move(sink); }
     // The server closed the connection: ends a body that runs to the close; anything
     // else unfinished fails with "Connection Closed Gracefully.".
     void finish();
@@ -63,6 +67,8 @@ private:
     enum class State { StatusLine, Headers, ChunkSize, ChunkData, ChunkEnd, Trailers, Body, Done };
     enum class Framing { None, Length, Chunked, UntilClose };
 
+    void run(QByteArrayView bytes);
+    qint64 pieceSize() const;
     bool takeLine(QByteArray &line);
     void statusLineRead(const QByteArray &line);
     void headerLineRead(const QByteArray &line);
@@ -78,8 +84,12 @@ private:
     Limits m_limits;
     State m_state = State::StatusLine;
     Framing m_framing = Framing::None;
-    QByteArray m_buffer; // bytes not yet taken
-    qsizetype m_pos = 0; // start of the untaken bytes in m_buffer
+    // The bytes being read (those of a feed where they lie, or the held ones) and the
+    // start of the untaken ones; bytes left untaken at the end of a feed are held.
+    QByteArrayView m_data;
+    qsizetype m_pos = 0;
+    QByteArray m_held;
+    std::function<void(QByteArrayView)> m_bodySink;
     int m_status = 0;
     int m_minorVersion = 1;
     QByteArray m_statusLine;

@@ -116,6 +116,12 @@ struct Request {
         bool anyByte = false;
         bool failing = false;
         QElapsedTimer sinceData;
+        // The pieces go straight from the bytes read to the body; a failing answer's
+        // body is read to its end and dropped.
+        parser.setBodySink([&](QByteArrayView piece) {
+            if (parser.success())
+                answerBody.append(piece);
+        });
 
         auto handle = [&] {
             for (HttpAnswerParser::Event &event : parser.takeEvents()) {
@@ -131,8 +137,6 @@ struct Request {
                         client.OnWorkBegin(event.value);
                     break;
                 case HttpAnswerParser::Event::Body:
-                    if (!failing)
-                        answerBody.append(event.data);
                     break;
                 case HttpAnswerParser::Event::Work:
                     if (client.OnWork)

@@ -60,6 +60,7 @@ void TcpConnection::close()
     m_host.clear();
     m_port = 0;
     m_pendingError = 0;
+    m_readBuffer = QByteArray();
 }
 
 void TcpConnection::open(const QByteArray &host, quint16 port, int timeoutMs, const Pacing &pacing)
@@ -186,11 +187,17 @@ TcpConnection::Received TcpConnection::receive(int timeoutMs)
         socketError(error);
     if (!pollOne(m_fd, POLLIN, timeoutMs))
         return received;
-    while (received.data.size() < MaxTakenAtOnce) {
-        const qsizetype old = received.data.size();
-        received.data.resize(old + ReadBlock);
-        const ssize_t n = ::recv(m_fd, received.data.data() + old, ReadBlock, 0);
-        received.data.resize(old + qMax<ssize_t>(n, 0));
+    // One buffer serves every read of the connection: its pages are touched once, not
+    // once per read. It is shared with the bytes handed over, which keep their own copy
+    // only when they are still held at the next read.
+    QByteArray &data = m_readBuffer;
+    data.resize(0);
+    data.reserve(MaxTakenAtOnce + ReadBlock);
+    while (data.size() < MaxTakenAtOnce) {
+        const qsizetype old = data.size();
+        data.resize(old + ReadBlock);
+        const ssize_t n = ::recv(m_fd, data.data() + old, ReadBlock, 0);
+        data.resize(old + qMax<ssize_t>(n, 0));
         if (n > 0)
             continue;
         if (n == 0) {
@@ -201,11 +208,12 @@ TcpConnection::Received TcpConnection::receive(int timeoutMs)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             break;
-        if (!received.data.isEmpty()) {
+        if (!data.isEmpty()) {
             m_pendingError = errno; // hand over what arrived; the error comes next time
             break;
         }
         socketError(errno);
     }
+    received.data = data;
     return received;
 }

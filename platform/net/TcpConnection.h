@@ -50,4 +50,5 @@ private:
     QByteArray m_host;
     quint16 m_port = 0;
     int m_pendingError = 0;
+    QByteArray m_readBuffer;
 };

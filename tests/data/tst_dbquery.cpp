@@ -4,6 +4,7 @@
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/SqlText.h"
 #include "tests/support/ProgramFolder.h"
 
 #include <QFile>
@@ -66,6 +67,10 @@ private slots:
     void topClauseRewrite_data();
     void topClauseRewrite();
     void topQueryReturnsTheFirstRows();
+    void rowIdOnlyText_data();
+    void rowIdOnlyText();
+    void rowsKeptByIdReadLikeFullRows_data();
+    void rowsKeptByIdReadLikeFullRows();
     void textColumnsSortAsText();
     void parametersMatchAsPlainText_data();
     void parametersMatchAsPlainText();
@@ -407,6 +412,82 @@ void TestDbQuery::topQueryReturnsTheFirstRows()
     q.Open();
     QCOMPARE(readAll(q, QStringLiteral("F_SJMC")),
              QStringList({QStringLiteral("c"), QStringLiteral("b")}));
+}
+
+void TestDbQuery::rowIdOnlyText_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ordered star select")
+        << QStringLiteral("select * from QMR_TM where F_KM = :e order by f_id desc")
+        << QStringLiteral("select rowid from QMR_TM where F_KM = :e order by f_id desc");
+    QTest::newRow("upper case, limit kept")
+        << QStringLiteral("SELECT *  FROM QMR_TM ORDER BY F_bh LIMIT 3")
+        << QStringLiteral("SELECT rowid FROM QMR_TM ORDER BY F_bh LIMIT 3");
+    QTest::newRow("without order: another index may answer")
+        << QStringLiteral("select * from QMR_TM") << QString();
+    QTest::newRow("order by a position")
+        << QStringLiteral("select * from QMR_TM order by 2 desc") << QString();
+    QTest::newRow("named fields") << QStringLiteral("select F_id from QMR_TM order by F_id")
+                                  << QString();
+    QTest::newRow("star inside an expression")
+        << QStringLiteral("select count(*) from QMR_TM order by 1") << QString();
+}
+
+void TestDbQuery::rowIdOnlyText()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QCOMPARE(rowIdOnly(sql), expected);
+}
+
+void TestDbQuery::rowsKeptByIdReadLikeFullRows_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("parameter, order and top")
+        << QStringLiteral("select top 70 * from QMR_TM where F_KM = :exam order by f_id desc");
+    QTest::newRow("parameter, text order") << QStringLiteral(
+        "select * from QMR_TM where F_KM = :exam and :exam <> '' order by F_bh desc");
+    QTest::newRow("whole table") << QStringLiteral("select * from QMR_TM order by F_bh");
+    QTest::newRow("a screenful exactly")
+        << QStringLiteral("select top 64 * from QMR_TM where F_KM = :exam order by f_id");
+}
+
+// A large result keeps its rows by id and reads their fields when asked for; it reads as
+// the same rows, in the same order, as a select of named fields that reads them whole.
+void TestDbQuery::rowsKeptByIdReadLikeFullRows()
+{
+    QFETCH(QString, sql);
+    ProgramFolder folder;
+    // 200 rows; every second one of the exam; paper numbers unique, sorting as text.
+    folder.exec(QStringLiteral(
+        "with recursive n(i) as (select 0 union all select i + 1 from n where i < 199) "
+        "insert into QMR_TM (F_SJMC, F_bh, F_KM) select 't' || i, (i * 37) % 200, "
+        "case when i % 2 = 0 then 'exam' else 'other' end from n"));
+    DbConnection connection(JetConnectionString);
+    auto rows = [&](const QString &text, bool backwards) {
+        DbQuery q(&connection);
+        q.SetSQL(text);
+        q.SetParameter(QStringLiteral("exam"), QStringLiteral("exam"));
+        q.Open();
+        QStringList out(q.RecordCount());
+        const int title = q.FieldIndex(QStringLiteral("F_SJMC"));
+        const int number = q.FieldIndex(QStringLiteral("F_bh"));
+        const int exam = q.FieldIndex(QStringLiteral("F_KM"));
+        for (int i = 0; i < out.size(); ++i) {
+            const int row = backwards ? out.size() - 1 - i : i;
+            out[row] = q.FieldAt(row, title) + QLatin1Char('|') + q.FieldAt(row, number) +
+                       QLatin1Char('|') + q.FieldAt(row, exam);
+        }
+        return out;
+    };
+    const QStringList whole =
+        rows(QString(sql).replace(QLatin1Char('*'), QStringLiteral("F_SJMC, F_bh, F_KM")), false);
+    QVERIFY(whole.size() >= 64);
+    QVERIFY(!whole.first().isEmpty());
+    // Read from the last row up (as a grid scrolled to the end does), then in order.
+    QCOMPARE(rows(sql, true), whole);
+    QCOMPARE(rows(sql, false), whole);
 }
 
 void TestDbQuery::textColumnsSortAsText()

@@ -41,6 +41,7 @@ class TestDbShare : public QObject {
 private slots:
     void twoConnectionsEditOneRow();
     void rowRemovedByTheOtherConnection();
+    void unreadRowsChangedByTheOtherConnection();
     void writingBesideAnotherProcess_data();
     void writingBesideAnotherProcess();
 };
@@ -90,6 +91,47 @@ void TestDbShare::rowRemovedByTheOtherConnection()
     QVERIFY_THROWS_EXCEPTION(PlatformError, grid.Post());
     QCOMPARE(grid.state(), DbQuery::State::Edit);
     QCOMPARE(folder.scalar(QStringLiteral("select count(*) from QMR_TM")), QStringLiteral("0"));
+}
+
+void TestDbShare::unreadRowsChangedByTheOtherConnection()
+{
+    ProgramFolder folder;
+    // More rows than a grid's first screens, so the cursor keeps them by id.
+    folder.exec(QStringLiteral(
+        "with recursive n(i) as (select 0 union all select i + 1 from n where i < 99) "
+        "insert into QMR_TM (F_SJMC, F_KM) select 'r' || i, 'k' from n"));
+    DbConnection main(ConnectionString), module(ConnectionString);
+    DbQuery grid(&main), other(&module);
+    const QString sql = QStringLiteral("select * from QMR_TM where F_KM = 'k' order by F_id");
+    grid.SetSQL(sql);
+    other.SetSQL(sql);
+    grid.Open();
+    const int title = grid.FieldIndex(QStringLiteral("F_SJMC"));
+    QCOMPARE(grid.FieldAt(0, title), QStringLiteral("r0"));
+    other.Open();
+    other.MoveTo(80);
+    other.Delete(); // "r80", not read by the grid yet
+    folder.exec(QStringLiteral("update QMR_TM set F_SJMC = 'changed' where F_SJMC = 'r0'"));
+    // The set of rows stays fixed; a row that is gone reads as empty fields, a row read
+    // before keeps what was read.
+    QCOMPARE(grid.RecordCount(), 100);
+    QCOMPARE(grid.FieldAt(0, title), QStringLiteral("r0"));
+    QCOMPARE(grid.FieldAt(80, title), QString());
+    QCOMPARE(grid.FieldAt(81, title), QStringLiteral("r81"));
+    grid.MoveTo(80);
+    QCOMPARE(grid.FieldAsString(QStringLiteral("F_KM")), QString());
+    QVERIFY(grid.CurrentRowId() != 0);
+    // Editing the gone row fails as an update that reaches no row.
+    grid.Edit();
+    grid.SetFieldAsString(QStringLiteral("F_ZT"), QStringLiteral("x"));
+    QVERIFY_THROWS_EXCEPTION(PlatformError, grid.Post());
+    grid.Cancel();
+    // Opening again fixes the rows anew, as they now stand.
+    grid.Close();
+    grid.Open();
+    QCOMPARE(grid.RecordCount(), 99);
+    QCOMPARE(grid.FieldAt(0, title), QStringLiteral("changed"));
+    QCOMPARE(grid.FieldAt(80, title), QStringLiteral("r81"));
 }
 
 void TestDbShare::writingBesideAnotherProcess_data()

@@ -6,10 +6,20 @@
 #include <QTest>
 
 namespace {
-// Feeds the parts in turn and writes the events as text lines ("body 5" for a piece).
-QStringList run(HttpAnswerParser &parser, const QList<QByteArray> &parts, bool close = false)
+// Feeds the parts in turn and writes the events as text lines ("body 5" for a piece);
+// the pieces' bytes are added to `body`. With `sink`, the pieces are taken through the
+// parser's body sink instead of from the events.
+QStringList run(HttpAnswerParser &parser, const QList<QByteArray> &parts, bool close = false,
+                QByteArray *body = nullptr, bool sink = false)
 {
     QStringList log;
+    QList<qsizetype> sunk;
+    if (sink)
+        parser.setBodySink([&](QByteArrayView piece) {
+            sunk << piece.size();
+            if (body)
+                body->append(piece);
+        });
     auto take = [&] {
         for (const auto &e : parser.takeEvents()) {
             switch (e.kind) {
@@ -20,7 +30,15 @@ QStringList run(HttpAnswerParser &parser, const QList<QByteArray> &parts, bool c
                 log << QStringLiteral("begin %1").arg(e.value);
                 break;
             case HttpAnswerParser::Event::Body:
-                log << QStringLiteral("body %1").arg(e.data.size());
+                if (sink) {
+                    if (!e.data.isEmpty())
+                        log << QStringLiteral("event carries data");
+                    log << QStringLiteral("body %1").arg(sunk.isEmpty() ? -1 : sunk.takeFirst());
+                } else {
+                    log << QStringLiteral("body %1").arg(e.data.size());
+                    if (body)
+                        body->append(e.data);
+                }
                 break;
             case HttpAnswerParser::Event::Work:
                 log << QStringLiteral("work %1").arg(e.value);
@@ -142,6 +160,20 @@ void AnswerParserTest::piecesFollowArrival_data()
         << QList<QByteArray>{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: "
                              "2\r\n\r\nok"}
         << false << QStringList{"head", "begin 2", "body 2", "work 2", "done"};
+    QByteArray varied(70000, Qt::Uninitialized);
+    for (int i = 0; i < varied.size(); ++i)
+        varied[i] = char(i * 7 % 251);
+    QTest::newRow("pieces begun in one part and finished in the next")
+        << QList<QByteArray>{len + varied.first(5), varied.sliced(5, 10000),
+                             varied.sliced(10005, 30000), varied.sliced(40005, 1),
+                             varied.sliced(40006)}
+        << false << QStringList{"head",       "begin 70000", "body 5",     "work 5",
+                                "body 32768", "work 32773",  "body 32768", "work 65541",
+                                "body 4459",  "work 70000",  "done"};
+    QTest::newRow("to the close, held bytes end the body")
+        << QList<QByteArray>{"HTTP/1.0 200 OK\r\n\r\n", varied.first(40000),
+                             varied.sliced(40000, 100)}
+        << true << QStringList{"head", "begin 0", "body 32768", "work 32768", "body 7332", "done"};
 }
 
 void AnswerParserTest::piecesFollowArrival()
@@ -149,9 +181,23 @@ void AnswerParserTest::piecesFollowArrival()
     QFETCH(QList<QByteArray>, parts);
     QFETCH(bool, close);
     QFETCH(QStringList, log);
+    QByteArray expected;
+    for (const QByteArray &part : parts)
+        expected += part;
+    // Where the body is all that follows the head, its bytes come out unchanged.
+    const QByteArray afterHead = expected.sliced(expected.indexOf("\r\n\r\n") + 4);
     HttpAnswerParser parser;
-    QCOMPARE(run(parser, parts, close), log);
+    QByteArray body;
+    QCOMPARE(run(parser, parts, close, &body), log);
     QVERIFY(parser.done());
+    if (!expected.contains("chunked") && !expected.contains(" 100 "))
+        QVERIFY(body == afterHead);
+    // Through the body sink: the same pieces, the same bytes, and events without data.
+    HttpAnswerParser sinking;
+    QByteArray sunk;
+    QCOMPARE(run(sinking, parts, close, &sunk, true), log);
+    QVERIFY(sinking.done());
+    QVERIFY(sunk == body);
 }
 
 void AnswerParserTest::keepAlive_data()

@@ -3,6 +3,7 @@
 #include "main/sync/PublisherServers.h"
 #include "platform/net/AntiFreeze.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/TcpConnection.h"
 #include "platform/text/Gbk.h"
 #include "settings/Settings.h"
 #include "tests/net/NetFixtures.h"
@@ -10,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <netinet/in.h>
@@ -66,6 +68,7 @@ class ConnectionTest : public QObject {
 private slots:
     void cookiesGoBackToTheirClientOnly();
     void keptConnectionIsReused();
+    void bytesTakenEarlierSurviveTheNextRead();
     void connectionReopened_data();
     void connectionReopened();
     void anotherPortReconnects();
@@ -112,6 +115,43 @@ void ConnectionTest::keptConnectionIsReused()
     QCOMPARE(server.connectionCount(), 1);
     for (const auto &request : server.requests())
         QCOMPARE(request.connection, 1);
+}
+
+void ConnectionTest::bytesTakenEarlierSurviveTheNextRead()
+{
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+    TcpConnection connection;
+    const TcpConnection::Pacing wholeWait{[] { return -1; }, [] {}};
+    connection.open("127.0.0.1", listener.serverPort(), 5000, wholeWait);
+    QVERIFY(listener.waitForNewConnection(5000));
+    QTcpSocket *peer = listener.nextPendingConnection();
+    auto sendAndTake = [&](const QByteArray &bytes) {
+        peer->write(bytes);
+        peer->waitForBytesWritten(5000);
+        QByteArray taken;
+        while (!taken.endsWith(bytes)) {
+            const TcpConnection::Received received = connection.receive(5000);
+            if (received.data.isEmpty())
+                break;
+            taken += received.data;
+        }
+        return taken;
+    };
+    // Every read goes through one buffer of the connection; what an earlier read handed
+    // over must not change under its holder.
+    const TcpConnection::Received first = connection.receive(0);
+    const QByteArray one = sendAndTake(QByteArray(3000, 'a'));
+    peer->write(QByteArray(5000, 'b'));
+    peer->waitForBytesWritten(5000);
+    const TcpConnection::Received held = connection.receive(5000);
+    const QByteArray two = sendAndTake(QByteArray(7000, 'c'));
+    QVERIFY(first.data.isEmpty());
+    QCOMPARE(one, QByteArray(3000, 'a'));
+    QVERIFY(!held.data.isEmpty());
+    QCOMPARE(held.data, QByteArray(held.data.size(), 'b'));
+    QVERIFY(two.startsWith('b') || two.startsWith('c'));
+    QVERIFY(two.endsWith(QByteArray(7000, 'c')));
 }
 
 void ConnectionTest::connectionReopened_data()
