@@ -13,7 +13,6 @@
 #include "platform/text/Gbk.h"
 #include "platform/text/TimeFormat.h"
 
-
 TForm3 *Form3 = nullptr;
 
 TForm3::TForm3(QWidget *parent)

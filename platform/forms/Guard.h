@@ -15,8 +15,7 @@ namespace Guard {
 template <typename Sender, typename Signal, typename Handler>
 QMetaObject::Connection bind(Sender *sender, Signal signal, QObject *context, Handler handler)
 {
-    return QObject::connect(sender, signal, context, [handler](auto &&...args) {
-        run([&] { handler(args...); });
-    });
+    return QObject::connect(sender, signal, context,
+                            [handler](auto &&...args) { run([&] { handler(args...); }); });
 }
 } // namespace Guard

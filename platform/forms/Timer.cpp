@@ -18,8 +18,8 @@ Timer::Timer(QObject *parent, int intervalMs, bool enabled)
             m_timer->start(m_interval);
         }
         const quint64 generation = m_generation;
-        QMetaObject::invokeMethod(this, [this, generation] { fire(generation); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, generation] { fire(generation); }, Qt::QueuedConnection);
     });
     SetEnabled(enabled);
 }

@@ -12,8 +12,8 @@ public:
     static AntiFreeze *inForce();
 
     bool Active = true;
-    int IdleTimeOut = 250;     // ms: one receive slice
-    bool OnlyWhenIdle = true;  // run events after slices that brought data only when off
+    int IdleTimeOut = 250;    // ms: one receive slice
+    bool OnlyWhenIdle = true; // run events after slices that brought data only when off
 
     // Runs the pending events once (the application's own event processing).
     static void ProcessMessages();

@@ -31,8 +31,7 @@ void Open(const QString &pathOrAddress)
         return;
     }
     const bool isAddress = pathOrAddress.contains(QLatin1String("://"));
-    QDesktopServices::openUrl(isAddress ? QUrl(pathOrAddress)
-                                        : QUrl::fromLocalFile(pathOrAddress));
+    QDesktopServices::openUrl(isAddress ? QUrl(pathOrAddress) : QUrl::fromLocalFile(pathOrAddress));
 }
 
 QString FindProgram(const QString &name)

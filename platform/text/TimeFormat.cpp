@@ -10,8 +10,8 @@ TimeFormat TimeFormat::fromPattern(const QString &pattern, const QString &am, co
     f.pmDesignator = pm;
     const qsizetype hour = pattern.indexOf(QRegularExpression(QStringLiteral("[Hh]")));
     if (hour >= 0) {
-        f.leadingZeroHour = pattern.mid(hour, 2).size() == 2 &&
-                            pattern[hour + 1].toLower() == QLatin1Char('h');
+        f.leadingZeroHour =
+            pattern.mid(hour, 2).size() == 2 && pattern[hour + 1].toLower() == QLatin1Char('h');
         qsizetype after = hour + (f.leadingZeroHour ? 2 : 1);
         const qsizetype minute = pattern.indexOf(QLatin1Char('m'), after);
         if (minute > after)
@@ -37,7 +37,8 @@ QString TimeFormat::format(int hours, int minutes, int seconds) const
         if (shownHour == 0)
             shownHour = 12;
     }
-    QString time = QString::number(shownHour).rightJustified(leadingZeroHour ? 2 : 1, QLatin1Char('0'));
+    QString time =
+        QString::number(shownHour).rightJustified(leadingZeroHour ? 2 : 1, QLatin1Char('0'));
     time += separator + QString::number(minutes).rightJustified(2, QLatin1Char('0'));
     time += separator + QString::number(seconds).rightJustified(2, QLatin1Char('0'));
     if (!twelveHour)

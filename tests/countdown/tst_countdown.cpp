@@ -23,15 +23,27 @@ private slots:
 };
 
 namespace {
-TimeFormat plain() { return TimeFormat::fromPattern(QStringLiteral("h:mm:ss")); }
-TimeFormat leadingZero() { return TimeFormat::fromPattern(QStringLiteral("HH:mm:ss")); }
-TimeFormat twelveHourAfter() { return TimeFormat::fromPattern(QStringLiteral("h:mm:ss AP")); }
+TimeFormat plain()
+{
+    return TimeFormat::fromPattern(QStringLiteral("h:mm:ss"));
+}
+TimeFormat leadingZero()
+{
+    return TimeFormat::fromPattern(QStringLiteral("HH:mm:ss"));
+}
+TimeFormat twelveHourAfter()
+{
+    return TimeFormat::fromPattern(QStringLiteral("h:mm:ss AP"));
+}
 TimeFormat twelveHourBefore()
 {
     return TimeFormat::fromPattern(QStringLiteral("AP h:mm:ss"), QStringLiteral(u"上午"),
                                    QStringLiteral(u"下午"));
 }
-TimeFormat dotted() { return TimeFormat::fromPattern(QStringLiteral("h.mm.ss")); }
+TimeFormat dotted()
+{
+    return TimeFormat::fromPattern(QStringLiteral("h.mm.ss"));
+}
 } // namespace
 
 void CountdownTest::text_data()

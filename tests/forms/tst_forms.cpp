@@ -27,11 +27,16 @@ void FormsTest::errorBoxText_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter gets a full stop") << "Read Timeout" << "Read Timeout.";
-    QTest::newRow("full stop stays") << "Connect timed out." << "Connect timed out.";
-    QTest::newRow("digit gets one") << "HTTP/1.1 404" << "HTTP/1.1 404.";
-    QTest::newRow("comma sorts before the full stop") << "a," << "a,";
-    QTest::newRow("empty stays empty") << "" << "";
+    QTest::newRow("letter gets a full stop") << "Read Timeout"
+                                             << "Read Timeout.";
+    QTest::newRow("full stop stays") << "Connect timed out."
+                                     << "Connect timed out.";
+    QTest::newRow("digit gets one") << "HTTP/1.1 404"
+                                    << "HTTP/1.1 404.";
+    QTest::newRow("comma sorts before the full stop") << "a,"
+                                                      << "a,";
+    QTest::newRow("empty stays empty") << ""
+                                       << "";
     QTest::newRow("Chinese text gets one") << QStringLiteral(u"失败") << QStringLiteral(u"失败.");
 }
 

@@ -1,9 +1,9 @@
+#include "main/ChangJianWenTiUnit3.h"
 #include "main/IndexUnit2.h"
 #include "main/Startup.h"
 #include "main/sync/AddUnit3.h"
 #include "main/sync/GengXingChengXuUnit3.h"
 #include "main/sync/JinDuTiaoUnit3.h"
-#include "main/ChangJianWenTiUnit3.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/widgets/DBGrid.h"
 #include "platform/forms/Timer.h"
@@ -55,7 +55,8 @@ void MainWindowTest::fillCatalogue(ProgramFolder &folder)
                       .arg(i)
                       .arg(i % 3 == 0 ? QStringLiteral(u"高考") : QStringLiteral(u"公务员考试"))
                       .arg(QStringLiteral(u"下载"));
-    folder.exec(QStringLiteral("insert into QMR_TM (F_bh, F_SJMC, F_KM, F_ZFL1, F_LB, F_MS, F_ZT) values ") +
+    folder.exec(QStringLiteral(
+                    "insert into QMR_TM (F_bh, F_SJMC, F_KM, F_ZFL1, F_LB, F_MS, F_ZT) values ") +
                 values.join(QLatin1Char(',')));
 }
 
@@ -65,7 +66,8 @@ void MainWindowTest::startsWithNewestHundredAndOnlyTheMainWindow()
     fillCatalogue(folder);
     BoxRecorder boxes;
     QVERIFY(StartZelvano());
-    QCOMPARE(Form2->ADOQuery1->SQL(), QStringLiteral("select top 100 * from QMR_TM  order by f_id desc"));
+    QCOMPARE(Form2->ADOQuery1->SQL(),
+             QStringLiteral("select top 100 * from QMR_TM  order by f_id desc"));
     QCOMPARE(Form2->ADOQuery1->RecordCount(), 100);
     QCOMPARE(Form2->ADOQuery1->FieldAsString(QStringLiteral("F_id")), QStringLiteral("120"));
     QVERIFY(Form2->isVisible());
@@ -187,7 +189,8 @@ void MainWindowTest::ctrlDeleteAsksAndDeletes()
     const QString id = Form2->ADOQuery1->FieldAsString(QStringLiteral("F_id"));
     Form2->DBGrid1->setFocus();
     QTest::keyClick(Form2->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(boxes.texts(Application::BoxKind::Confirm), QStringList{QStringLiteral("Delete record?")});
+    QCOMPARE(boxes.texts(Application::BoxKind::Confirm),
+             QStringList{QStringLiteral("Delete record?")});
     QCOMPARE(folder.scalar(QStringLiteral("select count(*) from QMR_TM where F_id = ") + id),
              answer ? QStringLiteral("0") : QStringLiteral("1"));
     QCOMPARE(caption(), before);

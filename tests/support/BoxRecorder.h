@@ -20,10 +20,10 @@ public:
     ~BoxRecorder();
 
     QList<Box> boxes;
-    QList<int> endedWith;        // exit codes passed to EndProcess
-    QStringList opened;          // Shell::Open
-    QStringList started;         // Shell::StartByBareName
-    bool confirmAnswer = true;   // answer to OK/Cancel questions
+    QList<int> endedWith;      // exit codes passed to EndProcess
+    QStringList opened;        // Shell::Open
+    QStringList started;       // Shell::StartByBareName
+    bool confirmAnswer = true; // answer to OK/Cancel questions
     bool startResult = true;
     // Runs while a box is "open", as a modal box's event loop would (optional).
     std::function<void(const Box &)> whileOpen;
