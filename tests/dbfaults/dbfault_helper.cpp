@@ -1,6 +1,7 @@
 // A second program on the test's database file.
 //   dbfault_helper lock-after <database> <rows> <ms>
-//       waits until QMR_TM holds <rows> rows, takes the write lock, prints "holding",
+//       prints "watching", waits until QMR_TM holds <rows> rows, takes the write lock,
+//       prints "holding",
 //       holds it <ms> ms, commits and prints "done".
 //   dbfault_helper import <folder> <count> <tag>
 //       in <folder> as working directory, inserts <count> catalogue rows the way the
@@ -37,6 +38,7 @@ int lockAfter(const char *path, int rows, int ms)
     if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return 2;
     sqlite3_busy_timeout(db, 5000);
+    say(QStringLiteral("watching"));
     for (;;) {
         sqlite3_stmt *count = nullptr;
         sqlite3_prepare_v2(db, "select count(*) from QMR_TM", -1, &count, nullptr);

@@ -73,6 +73,7 @@ private slots:
 
 void DbFaultsTest::writeLockHeldDuringAnImport()
 {
+    constexpr int Records = 20000;
     SyncFixture f;
     // The other program takes the write lock once two rows are in and holds it longer
     // than the busy timeout (5 s).
@@ -82,8 +83,12 @@ void DbFaultsTest::writeLockHeldDuringAnImport()
                  {QStringLiteral("lock-after"), f.folder.databasePath(), QStringLiteral("2"),
                   QStringLiteral("6500")});
     QVERIFY(holder.waitForStarted(10000));
+    // The import must not begin before the other program watches the table, and it is
+    // long enough that the other program's lock comes well before its end.
+    QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("watching"));
 
-    runImport(f, 300);
+    runImport(f, Records);
 
     QVERIFY(holder.waitForFinished(20000));
     QCOMPARE(holder.exitCode(), 0);
@@ -91,7 +96,7 @@ void DbFaultsTest::writeLockHeldDuringAnImport()
     // The rows posted before the failure are kept, whole and in order; the row being
     // filled is not.
     const QStringList kept = f.folder.rows(QStringLiteral("select F_bh from QMR_TM order by F_id"));
-    QVERIFY2(kept.size() >= 2 && kept.size() < 300, qPrintable(QString::number(kept.size())));
+    QVERIFY2(kept.size() >= 2 && kept.size() < Records, qPrintable(QString::number(kept.size())));
     QCOMPARE(kept, numbers(1, int(kept.size())));
     QCOMPARE(f.folder.scalar(QStringLiteral(
                  "select count(*) from QMR_TM where F_SJMC = 'ours' and F_ZT = '下载'")),
