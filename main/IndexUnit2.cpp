@@ -5,6 +5,7 @@
 #include "main/sync/AddUnit3.h"
 #include "main/sync/GengXingChengXuUnit3.h"
 #include "main/sync/JinDuTiaoUnit3.h"
+#include "main/sync/PaperFolder.h"
 #include "main/sync/PublisherServers.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
@@ -17,7 +18,6 @@
 #include "platform/text/Gbk.h"
 #include "settings/Settings.h"
 
-#include <QDir>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -397,10 +397,13 @@ void TForm2::N11Click()
 
 void TForm2::N12Click()
 {
-    // Joined as they are and never checked: a row without a local name opens the folder,
-    // a missing file is the desktop's to report.
-    Shell::Open(QDir::currentPath() + QStringLiteral("/DownLoad/") +
-                ADOQuery1->FieldAsString(QStringLiteral("F_BDWJ")));
+    // The stored name may come from someone else's database: a name that leaves the paper
+    // folder, names a missing file or a type the desktop would run opens nothing, silently.
+    // A row without a local name opens the folder.
+    const QString path =
+        PaperFolder::openablePath(ADOQuery1->FieldAsString(QStringLiteral("F_BDWJ")));
+    if (!path.isEmpty())
+        Shell::OpenFile(path);
 }
 
 // The two update commands stop the main window's checks for the rest of the run.
@@ -429,7 +432,7 @@ void TForm2::DBGrid1DblClick()
 
 void TForm2::Label3Click()
 {
-    Shell::Open(Settings::instance().makerUrl);
+    Shell::OpenAddress(Settings::instance().makerUrl);
 }
 
 void TForm2::ButtonImage7Click()

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   libsqlite3-dev sqlite3 libsodium-dev libjpeg62-turbo-dev
   fonts-wqy-zenhei xvfb xauth
+  shared-mime-info
 )
 
 missing=()

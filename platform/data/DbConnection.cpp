@@ -9,6 +9,10 @@
 #include <sqlite3.h>
 #include <utility>
 
+#if SQLITE_VERSION_NUMBER < 3031000
+#error "SQLite 3.31 or later is needed for SQLITE_DBCONFIG_TRUSTED_SCHEMA"
+#endif
+
 namespace {
 // How long a statement waits for another connection's lock before it fails.
 constexpr int BusyTimeoutMs = 5000;
@@ -69,6 +73,15 @@ void DbConnection::Open()
             throwDatabaseError(db, QStringLiteral("Cannot open '%1'").arg(path));
         if (sqlite3_db_readonly(db, "main") == 1)
             throwDatabaseError(QStringLiteral("Cannot open '%1' for writing").arg(path));
+        // The file may come from elsewhere: its schema (triggers, views, defaults) runs
+        // no function that is not marked harmless, and nothing written through this
+        // connection can damage the file's own structures.
+        int defensive = 0;
+        int trustedSchema = 1;
+        if (sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK ||
+            sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &trustedSchema) != SQLITE_OK ||
+            defensive != 1 || trustedSchema != 0)
+            throwDatabaseError(QStringLiteral("Cannot open '%1' defensively").arg(path));
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, BusyTimeoutMs);
         // Reading the schema proves the file is a database now rather than at the

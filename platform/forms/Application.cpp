@@ -28,6 +28,9 @@ bool showBox(Application::BoxKind kind, const QString &caption, const QString &t
         return hook()->box(kind, caption, text);
     QMessageBox box;
     box.setWindowTitle(caption);
+    // Texts can carry a server's words (an answer's status line, say): never let Qt take
+    // them for rich text with live links.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (kind) {
     case Application::BoxKind::Message:

@@ -7,8 +7,9 @@ class QWidget;
 class Window;
 
 // The application object: its title, pending-event processing, the message boxes, the
-// error box and the end of the process. Tests replace the boxes and the process end
-// through a hook, so nothing modal blocks a test and nothing ends the test process.
+// error box and the end of the process. Every box shows its text as plain text. Tests
+// replace the boxes and the process end through a hook, so nothing modal blocks a test
+// and nothing ends the test process.
 class Application {
 public:
     enum class BoxKind { Message, Error, Confirm, StartupError };

@@ -23,6 +23,21 @@ AntiFreeze *activeCompanion()
     return companion && companion->Active ? companion : nullptr;
 }
 
+// The longest status line a failure text carries.
+constexpr qsizetype MaxStatusLineText = 300;
+
+// A failing answer's status line as the failure's text, cut to a length a message box
+// can show. The server chooses these bytes: the parser ends the line at its line feed,
+// and a carriage return inside it ends it here, so the text is always one line.
+QString statusLineText(const QByteArray &statusLine)
+{
+    QByteArray line = statusLine;
+    const qsizetype lineEnd = line.indexOf('\r');
+    if (lineEnd >= 0)
+        line.truncate(lineEnd);
+    return Gbk::decode(line).left(MaxStatusLineText);
+}
+
 // Thrown by an answer that failed before any byte of it arrived on a reused connection:
 // the server had dropped the kept connection, and the request may go again.
 struct StaleConnection {
@@ -195,7 +210,7 @@ struct Request {
         answerComplete = true;
         if (failing)
             throw PlatformError(QStringLiteral("HttpProtocolError"),
-                                Gbk::decode(parser.statusLine()));
+                                statusLineText(parser.statusLine()));
         answerBody.moveTo(body);
     }
 };

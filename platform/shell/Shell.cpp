@@ -22,16 +22,25 @@ bool isRunnable(const QString &path)
     const QFileInfo info(path);
     return info.isFile() && info.isExecutable();
 }
-} // namespace
 
-void Open(const QString &pathOrAddress)
+void open(const QUrl &url)
 {
     if (hook() && hook()->open) {
-        hook()->open(pathOrAddress);
+        hook()->open(url);
         return;
     }
-    const bool isAddress = pathOrAddress.contains(QLatin1String("://"));
-    QDesktopServices::openUrl(isAddress ? QUrl(pathOrAddress) : QUrl::fromLocalFile(pathOrAddress));
+    QDesktopServices::openUrl(url);
+}
+} // namespace
+
+void OpenFile(const QString &localPath)
+{
+    open(QUrl::fromLocalFile(localPath));
+}
+
+void OpenAddress(const QString &address)
+{
+    open(QUrl(address));
 }
 
 QString FindProgram(const QString &name)

@@ -193,6 +193,7 @@ void CommandsTest::menuCommandsThroughTheBar()
     MainWindowFixture f;
     QVERIFY(f.start());
     f.addRow(QStringLiteral("7"), Open, QStringLiteral("seven.txt"));
+    f.folder.putPaper(QStringLiteral("seven.txt"));
     QApplication::setActiveWindow(Form2);
 
     // A second page, so that showing the paper list is seen to switch pages.
@@ -254,6 +255,7 @@ void CommandsTest::doubleClickByState()
         QStringLiteral("insert into QMR_TM (F_bh, F_ZT, F_BDWJ) values ('6', %1, 'six.txt')")
             .arg(state.isNull() ? QStringLiteral("null")
                                 : QLatin1Char('\'') + state + QLatin1Char('\'')));
+    f.folder.putPaper(QStringLiteral("six.txt"));
     f.reopenGrid();
     const qint64 id = f.folder.scalar(QStringLiteral("select max(F_id) from QMR_TM")).toLongLong();
     // Another row is current before the double click: its first click makes the row current.
@@ -289,6 +291,7 @@ void CommandsTest::doubleClickBelowTheRowsActsOnTheCurrentRow()
     MainWindowFixture f;
     QVERIFY(f.start());
     const qint64 opened = f.addRow(QStringLiteral("1"), Open, QStringLiteral("one.txt"));
+    f.folder.putPaper(QStringLiteral("one.txt"));
     f.addRow(QStringLiteral("2"), Download);
     f.selectRow(opened);
     DBGrid *grid = Form2->DBGrid1;
@@ -342,13 +345,18 @@ void CommandsTest::openPaperPath_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("localName"); // null: no local name stored
     QTest::addColumn<bool>("withFolder");
-    QTest::newRow("downloaded paper") << Open << QStringLiteral("p1.txt") << true;
-    QTest::newRow("no local name: the folder itself") << Download << QString() << true;
-    QTest::newRow("empty local name") << Download << QStringLiteral("") << true;
-    QTest::newRow("name kept as stored") << Open << QStringLiteral(u" 试卷 一.doc ") << true;
+    QTest::addColumn<bool>("paperOnDisk");
+    QTest::newRow("downloaded paper") << Open << QStringLiteral("p1.txt") << true << true;
+    QTest::newRow("no local name: the folder itself") << Download << QString() << true << false;
+    QTest::newRow("empty local name") << Download << QStringLiteral("") << true << false;
+    QTest::newRow("name kept as stored")
+        << Open << QStringLiteral(u" 试卷 一.doc ") << true << true;
     QTest::newRow("state not looked at")
-        << QStringLiteral(u"暂无资源") << QStringLiteral("x.txt") << true;
-    QTest::newRow("folder DownLoad missing") << Open << QStringLiteral("p1.txt") << false;
+        << QStringLiteral(u"暂无资源") << QStringLiteral("x.txt") << true << true;
+    QTest::newRow("missing file: nothing opens")
+        << Open << QStringLiteral("p1.txt") << true << false;
+    QTest::newRow("folder DownLoad missing: nothing opens")
+        << Open << QStringLiteral("p1.txt") << false << false;
 }
 
 void CommandsTest::openPaperPath()
@@ -356,13 +364,21 @@ void CommandsTest::openPaperPath()
     QFETCH(QString, state);
     QFETCH(QString, localName);
     QFETCH(bool, withFolder);
+    QFETCH(bool, paperOnDisk);
     MainWindowFixture f(ProgramFolder::Options{true, withFolder});
     QVERIFY(f.start());
     f.addRow(QStringLiteral("9"), state, localName);
+    if (paperOnDisk)
+        f.folder.putPaper(localName);
     Form2->N12Click();
-    // Working directory, "/DownLoad/", the stored name: joined as they are, never checked.
+    // Working directory, "/DownLoad/", the stored name, as a file:// URL; a name that
+    // names nothing there opens nothing, silently.
+    const bool opens = withFolder && (localName.isEmpty() || paperOnDisk);
     QCOMPARE(f.boxes.opened,
-             QStringList{QDir::currentPath() + QStringLiteral("/DownLoad/") + localName});
+             opens ? QStringList{QDir::currentPath() + QStringLiteral("/DownLoad/") + localName}
+                   : QStringList{});
+    for (const QUrl &url : std::as_const(f.boxes.openedUrls))
+        QCOMPARE(url.scheme(), QStringLiteral("file"));
     QVERIFY(f.boxes.boxes.isEmpty());
     QVERIFY(!Form3->isVisible());
 }

@@ -15,7 +15,10 @@ BoxRecorder::BoxRecorder()
         [this](int code) { endedWith << code; },
     });
     Shell::setHook({
-        [this](const QString &target) { opened << target; },
+        [this](const QUrl &url) {
+            openedUrls << url;
+            opened << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+        },
         [this](const QString &name) {
             started << name;
             return startResult;

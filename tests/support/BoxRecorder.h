@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <functional>
 
 // Answers the application's boxes and records them, records EndProcess, and records
@@ -21,7 +22,8 @@ public:
 
     QList<Box> boxes;
     QList<int> endedWith;      // exit codes passed to EndProcess
-    QStringList opened;        // Shell::Open
+    QStringList opened;        // Shell::OpenFile (the local path) and Shell::OpenAddress
+    QList<QUrl> openedUrls;    // the URLs the opener was handed, in the same order
     QStringList started;       // Shell::StartByBareName
     bool confirmAnswer = true; // answer to OK/Cancel questions
     bool startResult = true;

@@ -58,6 +58,15 @@ void ProgramFolder::createDatabase(const QString &path)
     }
 }
 
+QString ProgramFolder::putPaper(const QString &localName, const QByteArray &bytes) const
+{
+    const QString path = file(QStringLiteral("DownLoad/") + localName);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write paper");
+    return path;
+}
+
 void ProgramFolder::exec(const QString &sql) const
 {
     Db db(databasePath());

@@ -18,6 +18,8 @@ public:
     QString path() const { return m_dir.path(); }
     QString file(const QString &relative) const { return m_dir.filePath(relative); }
     QString databasePath() const { return file(QStringLiteral("data/data.mdb")); }
+    // Writes a file into DownLoad/ (the folder must exist); returns its path.
+    QString putPaper(const QString &localName, const QByteArray &bytes = "paper") const;
 
     // Runs SQL on the database file through its own connection (fixtures, checks).
     void exec(const QString &sql) const;
