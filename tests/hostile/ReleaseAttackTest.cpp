@@ -1,7 +1,7 @@
-// The upgrader against releases made to be taken for the publisher's: signed by another
-// key, cut short, carrying a signature of other bytes, or huge. Each is refused with the
-// error line; the old Zelvano.exe stays byte for byte, no file is left beside it and
-// nothing is started.
+// The upgrader against a huge release signed by another key: refused with the error
+// line while its memory stays within the release's size; the old Zelvano.exe stays byte for
+// byte, no file is left beside it and nothing is started. (The other refused releases are
+// one table with the upgrader window's refused downloads.)
 #include "platform/forms/Application.h"
 #include "platform/net/HttpClient.h"
 #include "settings/Settings.h"
@@ -30,7 +30,7 @@ const QByteArray ReleasePath = "/orvani/down/pro/Zelvano.t";
 const QByteArray OldExecutable = "\x7f"
                                  "ELF the old executable";
 
-QByteArray executable(char fill, qsizetype size = 50'000)
+QByteArray executable(char fill, qsizetype size)
 {
     return QByteArrayLiteral("\x7f"
                              "ELF\x02\x01\x01") +
@@ -51,8 +51,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void refused_data();
-    void refused();
     void hugeReleaseIsRefusedWithinItsSize();
 
 private:
@@ -98,35 +96,6 @@ void ReleaseAttackTest::verifyRefused()
     QVERIFY(m_fixture->boxes.started.isEmpty());
     QVERIFY(m_fixture->boxes.errors().isEmpty());
     QVERIFY(Form1->isVisible());
-}
-
-void ReleaseAttackTest::refused_data()
-{
-    QTest::addColumn<QByteArray>("release");
-    const QByteArray good = ReleaseSignature::sign(executable('n'), m_publisher.secretKey);
-    const QByteArray other = ReleaseSignature::sign(executable('o'), m_publisher.secretKey);
-    const qsizetype block = ReleaseSignature::BlockSize;
-
-    QTest::newRow("signed by another key")
-        << ReleaseSignature::sign(executable('n'), m_stranger.secretKey);
-    QTest::newRow("cut short by one byte") << good.chopped(1);
-    QTest::newRow("cut inside the signature block") << good.chopped(block / 2);
-    QTest::newRow("cut to the executable alone") << good.chopped(block);
-    QTest::newRow("cut in the middle of the executable") << good.left(good.size() / 2);
-    QTest::newRow("the publisher's signature of other bytes")
-        << executable('n') + other.right(block);
-    QTest::newRow("signed bytes with an executable added in front") << executable('x', 100) + good;
-    QTest::newRow("the signed release twice") << good + good;
-    QTest::newRow("signature block alone") << good.right(block);
-}
-
-void ReleaseAttackTest::refused()
-{
-    QFETCH(QByteArray, release);
-    m_fixture->server.on(ReleasePath, Server::text(release));
-    upgrade();
-    QCOMPARE(m_fixture->server.requestCount(), 1);
-    verifyRefused();
 }
 
 void ReleaseAttackTest::hugeReleaseIsRefusedWithinItsSize()

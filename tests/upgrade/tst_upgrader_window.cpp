@@ -30,11 +30,16 @@ const QByteArray ReleasePath = "/orvani/down/pro/Zelvano.t";
 const QByteArray OldExecutable = "the old executable";
 const QString ErrorLine = QStringLiteral(u"升级程序出错!,联系QQ：") + QStringLiteral("12345");
 
-QByteArray newExecutable()
+QByteArray executable(char fill, qsizetype size)
 {
     return QByteArrayLiteral("\x7f"
                              "ELF\x02\x01\x01") +
-           QByteArray(70000, 'n');
+           QByteArray(size, fill);
+}
+
+QByteArray newExecutable()
+{
+    return executable('n', 70000);
 }
 
 QByteArray readAll(const QString &path)
@@ -173,18 +178,34 @@ void UpgraderWindow::upgradeReplacesAndStartsTheProgram()
     QCOMPARE(m_fixture->server.lastRequest().target, ReleasePath);
 }
 
+// Every release that must not be installed: failed transfers, and releases made to be taken
+// for the publisher's.
 void UpgraderWindow::refusedDownloads_data()
 {
     QTest::addColumn<ScriptedServer::Script>("script");
     const QByteArray signedRelease = ReleaseSignature::sign(newExecutable(), m_publisher.secretKey);
+    const QByteArray otherSigned =
+        ReleaseSignature::sign(executable('o', 50'000), m_publisher.secretKey);
+    const qsizetype block = ReleaseSignature::BlockSize;
+    const auto release = [](const char *name, const QByteArray &bytes) {
+        QTest::newRow(name) << ScriptedServer::text(bytes);
+    };
     QTest::newRow("not found") << ScriptedServer::answer(404, {}, "missing");
-    QTest::newRow("empty body") << ScriptedServer::text(QByteArray());
-    QTest::newRow("signed with another key")
-        << ScriptedServer::text(ReleaseSignature::sign(newExecutable(), m_stranger.secretKey));
-    QTest::newRow("unsigned executable") << ScriptedServer::text(newExecutable());
+    release("empty body", QByteArray());
+    release("signed with another key",
+            ReleaseSignature::sign(newExecutable(), m_stranger.secretKey));
+    release("unsigned executable", newExecutable());
     QByteArray tampered = signedRelease;
     tampered[1000] = 'X';
-    QTest::newRow("one byte changed on the way") << ScriptedServer::text(tampered);
+    release("one byte changed on the way", tampered);
+    release("cut short by one byte", signedRelease.chopped(1));
+    release("cut inside the signature block", signedRelease.chopped(block / 2));
+    release("cut to the executable alone", signedRelease.chopped(block));
+    release("cut in the middle of the executable", signedRelease.left(signedRelease.size() / 2));
+    release("the publisher's signature of other bytes", newExecutable() + otherSigned.right(block));
+    release("signed bytes with an executable added in front", executable('x', 100) + signedRelease);
+    release("the signed release twice", signedRelease + signedRelease);
+    release("signature block alone", signedRelease.right(block));
     QTest::newRow("no announced length: a total of 0") << ScriptedServer::untilClose(signedRelease);
     QTest::newRow("server closes before the announced length") << ScriptedServer::Script{
         ScriptedServer::send(ScriptedServer::head(
@@ -199,6 +220,7 @@ void UpgraderWindow::refusedDownloads()
     Form1->Show();
     Form1->Button1->click();
 
+    QCOMPARE(m_fixture->server.requestCount(), 1);
     QCOMPARE(log().last(), ErrorLine);
     QCOMPARE(log().size(), 4);
     verifyNothingInstalled();
