@@ -1,5 +1,6 @@
 // The upgrader's window in-process against the scripted version server: layout, the
-// hint, the upgrade step's outcomes and ending a running transfer.
+// hint, the upgrade step's outcomes and ending a running transfer. (The releases it must
+// refuse are one table in the hostile publisher's release test.)
 #include "platform/forms/Application.h"
 #include "platform/forms/ProgressBar.h"
 #include "platform/net/HttpClient.h"
@@ -30,16 +31,11 @@ const QByteArray ReleasePath = "/orvani/down/pro/Zelvano.t";
 const QByteArray OldExecutable = "the old executable";
 const QString ErrorLine = QStringLiteral(u"升级程序出错!,联系QQ：") + QStringLiteral("12345");
 
-QByteArray executable(char fill, qsizetype size)
+QByteArray newExecutable()
 {
     return QByteArrayLiteral("\x7f"
                              "ELF\x02\x01\x01") +
-           QByteArray(size, fill);
-}
-
-QByteArray newExecutable()
-{
-    return executable('n', 70000);
+           QByteArray(70000, 'n');
 }
 
 QByteArray readAll(const QString &path)
@@ -60,8 +56,6 @@ private slots:
     void layout();
     void hintOnceAtFirstActivation();
     void upgradeReplacesAndStartsTheProgram();
-    void refusedDownloads_data();
-    void refusedDownloads();
     void failureBeforeTheBodyKeepsTheStatusText();
     void reportAboveTheTotalShowsAHundred();
     void failedWriteShowsTheErrorBoxAndKeepsTheOldFile();
@@ -73,7 +67,6 @@ private:
     void verifyNothingInstalled();
 
     ReleaseSignature::KeyPair m_publisher;
-    ReleaseSignature::KeyPair m_stranger;
     std::unique_ptr<UpgraderFixture> m_fixture;
 };
 
@@ -81,7 +74,6 @@ void UpgraderWindow::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     m_publisher = ReleaseSignature::generateKeyPair();
-    m_stranger = ReleaseSignature::generateKeyPair();
     Settings::instance().publisherKey = m_publisher.publicKey.toHex();
     Settings::instance().supportContact = QStringLiteral("12345");
 }
@@ -176,58 +168,6 @@ void UpgraderWindow::upgradeReplacesAndStartsTheProgram()
     QVERIFY(!Form1->isVisible());
     QVERIFY(m_fixture->boxes.errors().isEmpty());
     QCOMPARE(m_fixture->server.lastRequest().target, ReleasePath);
-}
-
-// Every release that must not be installed: failed transfers, and releases made to be taken
-// for the publisher's.
-void UpgraderWindow::refusedDownloads_data()
-{
-    QTest::addColumn<ScriptedServer::Script>("script");
-    const QByteArray signedRelease = ReleaseSignature::sign(newExecutable(), m_publisher.secretKey);
-    const QByteArray otherSigned =
-        ReleaseSignature::sign(executable('o', 50'000), m_publisher.secretKey);
-    const qsizetype block = ReleaseSignature::BlockSize;
-    const auto release = [](const char *name, const QByteArray &bytes) {
-        QTest::newRow(name) << ScriptedServer::text(bytes);
-    };
-    QTest::newRow("not found") << ScriptedServer::answer(404, {}, "missing");
-    release("empty body", QByteArray());
-    release("signed with another key",
-            ReleaseSignature::sign(newExecutable(), m_stranger.secretKey));
-    release("unsigned executable", newExecutable());
-    QByteArray tampered = signedRelease;
-    tampered[1000] = 'X';
-    release("one byte changed on the way", tampered);
-    release("cut short by one byte", signedRelease.chopped(1));
-    release("cut inside the signature block", signedRelease.chopped(block / 2));
-    release("cut to the executable alone", signedRelease.chopped(block));
-    release("cut in the middle of the executable", signedRelease.left(signedRelease.size() / 2));
-    release("the publisher's signature of other bytes", newExecutable() + otherSigned.right(block));
-    release("signed bytes with an executable added in front", executable('x', 100) + signedRelease);
-    release("the signed release twice", signedRelease + signedRelease);
-    release("signature block alone", signedRelease.right(block));
-    QTest::newRow("no announced length: a total of 0") << ScriptedServer::untilClose(signedRelease);
-    QTest::newRow("server closes before the announced length") << ScriptedServer::Script{
-        ScriptedServer::send(ScriptedServer::head(
-            200, {{"Content-Length", QByteArray::number(signedRelease.size())}})),
-        ScriptedServer::send(signedRelease.left(6000)), ScriptedServer::close()};
-}
-
-void UpgraderWindow::refusedDownloads()
-{
-    QFETCH(ScriptedServer::Script, script);
-    m_fixture->server.on(ReleasePath, script);
-    Form1->Show();
-    Form1->Button1->click();
-
-    QCOMPARE(m_fixture->server.requestCount(), 1);
-    QCOMPARE(log().last(), ErrorLine);
-    QCOMPARE(log().size(), 4);
-    verifyNothingInstalled();
-    QVERIFY(Form1->isVisible());
-    QVERIFY(!Form1->Button1->isEnabled());
-    QCOMPARE(Form1->Button1->text(), QStringLiteral(u"正在升级"));
-    QVERIFY(m_fixture->boxes.errors().isEmpty());
 }
 
 void UpgraderWindow::failureBeforeTheBodyKeepsTheStatusText()
