@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QtTest>
+#include <utility>
 
 // The main window's delayed checks: the version question at the first mark, the
 // new-paper question at the second, their notices, and how failures, open boxes and
@@ -229,10 +230,16 @@ void ChecksTest::ticksWhileTheVersionRequestWaits()
     f.server.on(Version, slow);
     f.server.on(NewPapers, ScriptedServer::text("0"));
     QVERIFY(f.start());
-    // The timer's own ticks come every 10 ms while the version request waits; meanwhile
-    // the clock moves into the second band.
+    // The timer's own ticks come every 10 ms while the version request waits; the first
+    // of them finds the clock moved into the second band.
     Form2->Timer1->SetInterval(10);
-    QTimer::singleShot(150, Form2, [&f] { f.at(4500); });
+    auto tick = Form2->Timer1->OnTimer;
+    bool moved = false;
+    Form2->Timer1->OnTimer = [&f, &moved, tick] {
+        if (!std::exchange(moved, true))
+            f.at(4500);
+        tick();
+    };
 
     f.tick(1500);
     f.at(20'000); // out of every band before the timer's own ticks act again

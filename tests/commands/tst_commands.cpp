@@ -435,7 +435,12 @@ void CommandsTest::commandsAndTheMainTimer()
         QCOMPARE(f.server.lastRequest().target, QByteArray("/Zelvano.asp"));
         QVERIFY(Form2->Timer1->Enabled());
     } else {
-        QTest::qWait(300);
+        // A timer of the same interval started after it has ticked three times, so the
+        // main window's would have ticked by now had it been on.
+        Timer probe(nullptr, 10, true);
+        int probeTicks = 0;
+        probe.OnTimer = [&probeTicks] { ++probeTicks; };
+        QTRY_VERIFY(probeTicks >= 3);
         QCOMPARE(f.server.requestCount(), 0);
         QVERIFY(!Form2->Timer1->Enabled());
         QCOMPARE(Form2->Edit1->text(), QStringLiteral("Edit1"));

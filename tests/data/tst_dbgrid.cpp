@@ -59,8 +59,6 @@ private slots:
     void gridFollowsTheQuery();
     void queryFollowsTheGrid();
     void failedMoveKeepsTheQueryRow();
-    void ctrlDeleteAsksFirst_data();
-    void ctrlDeleteAsksFirst();
     void doubleClickActsOnTheCurrentRow();
     void readsOnlyTheRowsOnScreen();
 };
@@ -164,36 +162,6 @@ void TestDbGrid::failedMoveKeepsTheQueryRow()
     QCOMPARE(boxes.errors().size(), 1);
     QCOMPARE(f.query.RecNo(), 0);
     QCOMPARE(f.grid.currentIndex().row(), 0);
-}
-
-void TestDbGrid::ctrlDeleteAsksFirst_data()
-{
-    QTest::addColumn<bool>("answer");
-    QTest::addColumn<QStringList>("remaining");
-    QTest::newRow("OK deletes") << true
-                                << QStringList({QStringLiteral("t1"), QStringLiteral("t3")});
-    QTest::newRow("Cancel keeps") << false
-                                  << QStringList({QStringLiteral("t1"), QStringLiteral("t2"),
-                                                  QStringLiteral("t3")});
-}
-
-void TestDbGrid::ctrlDeleteAsksFirst()
-{
-    QFETCH(bool, answer);
-    QFETCH(QStringList, remaining);
-    GridFixture f(3);
-    BoxRecorder boxes;
-    boxes.confirmAnswer = answer;
-    QVERIFY(f.show());
-    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, {}, f.centreOf(1));
-    QTest::keyClick(&f.grid, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(boxes.texts(Application::BoxKind::Confirm),
-             QStringList(QStringLiteral("Delete record?")));
-    QCOMPARE(f.folder.rows(QStringLiteral("select F_SJMC from QMR_TM order by F_id")), remaining);
-    QCOMPARE(f.grid.model()->rowCount(), int(remaining.size()));
-    // A plain Delete is not a deletion.
-    QTest::keyClick(&f.grid, Qt::Key_Delete);
-    QCOMPARE(boxes.boxes.size(), 1);
 }
 
 void TestDbGrid::doubleClickActsOnTheCurrentRow()

@@ -8,8 +8,9 @@
 //       import does (a one-row query, append, set the fields, post), printing "started"
 //       first and "done" or the failure's text at the end.
 //   dbfault_helper open <folder>
-//       as an unprivileged user when run as root, opens "data/data.mdb" in <folder> and
-//       posts a row; prints "opened" or the failure's text.
+//       without any capability (so root too meets the file modes), opens "data/data.mdb"
+//       in <folder> and posts a row; prints "opened" or the failure's text; exits with 5
+//       when the capabilities cannot be dropped.
 #include "platform/core/Error.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
@@ -18,8 +19,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <grp.h>
+#include <linux/capability.h>
 #include <sqlite3.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -85,12 +87,12 @@ int import(int count, const QString &tag)
 
 int openAndPost()
 {
-    if (geteuid() == 0) {
-        // Root writes any file whatever its mode: drop to "nobody" to meet the file's mode.
-        const gid_t nogroup = 65534;
-        if (setgroups(0, nullptr) != 0 || setgid(nogroup) != 0 || setuid(65534) != 0)
-            return 5;
-    }
+    // Root writes any file whatever its mode only through its capabilities: without them
+    // it meets the file's mode like any user, in any container, with no other user needed.
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capset, &header, none) != 0)
+        return 5;
     try {
         DbConnection connection(ConnectionString);
         connection.Open();

@@ -118,8 +118,8 @@ void DbFaultsTest::readOnlyFileRefusesTheConnection()
     ProgramFolder folder;
     folder.exec(QStringLiteral("insert into QMR_TM (F_SJMC) values ('kept')"));
     const QString database = folder.databasePath();
-    // The helper runs as "nobody" when the test runs as root (root writes any file):
-    // the folders must let it in, the file and its folder must not let it write.
+    // The helper runs without capabilities, so the modes bind it even when the test runs
+    // as root: the folders let it in, the file and its folder do not let it write.
     QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), 0755) == 0);
     QVERIFY(::chmod(QFile::encodeName(folder.file(QStringLiteral("data"))).constData(), 0555) == 0);
     QVERIFY(::chmod(QFile::encodeName(database).constData(), 0444) == 0);
@@ -130,9 +130,7 @@ void DbFaultsTest::readOnlyFileRefusesTheConnection()
     QVERIFY(helper.waitForFinished(20000));
     ::chmod(QFile::encodeName(folder.file(QStringLiteral("data"))).constData(), 0755);
     ::chmod(QFile::encodeName(database).constData(), 0644);
-    if (helper.exitCode() == 5)
-        QSKIP("running as root, and the helper could not become an unprivileged user");
-
+    QVERIFY2(helper.exitCode() != 5, "the helper could not drop its capabilities");
     QCOMPARE(helper.exitCode(), 1);
     QVERIFY2(said.contains("for writing") || said.contains("readonly") ||
                  said.contains("read-only"),

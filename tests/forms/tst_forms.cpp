@@ -33,6 +33,20 @@ void FormsTest::errorBoxText_data()
                                      << "Connect timed out.";
     QTest::newRow("digit gets one") << "HTTP/1.1 404"
                                     << "HTTP/1.1 404.";
+    QTest::newRow("zero, the lowest digit, gets one") << "code 0"
+                                                      << "code 0.";
+    QTest::newRow("colon gets one") << "Socket Error # 111\r\nConnection refused:"
+                                    << "Socket Error # 111\r\nConnection refused:.";
+    QTest::newRow("slash, the first character after the full stop, gets one") << "a/"
+                                                                              << "a/.";
+    QTest::newRow("greater-than gets one") << "<F_id>"
+                                           << "<F_id>.";
+    QTest::newRow("capital letter gets one") << "Error A"
+                                             << "Error A.";
+    QTest::newRow("hyphen sorts before the full stop") << "a-"
+                                                       << "a-";
+    QTest::newRow("closing bracket sorts before the full stop") << "(a)"
+                                                                << "(a)";
     QTest::newRow("comma sorts before the full stop") << "a,"
                                                       << "a,";
     QTest::newRow("empty stays empty") << ""
@@ -130,7 +144,12 @@ void FormsTest::timerStateChanges()
     QTRY_VERIFY(ticks >= 2);
     timer.SetEnabled(false);
     const int stopped = ticks;
-    QTest::qWait(100);
+    // A tick already due when it was switched off is dropped too: a timer of the same
+    // interval, started after, ticks three times and the stopped one not once.
+    Timer probe(nullptr, 30, true);
+    int probeTicks = 0;
+    probe.OnTimer = [&probeTicks] { ++probeTicks; };
+    QTRY_VERIFY(probeTicks >= 3);
     QCOMPARE(ticks, stopped);
 }
 

@@ -1,7 +1,7 @@
-// The upgrader against releases made to be taken for the publisher's: signed by another
-// key, cut short, carrying a signature of other bytes, or huge. Each is refused with the
-// error line; the old Zelvano.exe stays byte for byte, no file is left beside it and
-// nothing is started.
+// The upgrader against every release it must not install: failed transfers, and releases
+// made to be taken for the publisher's (signed by another key, cut short, carrying a
+// signature of other bytes, or huge). Each is refused with the error line; the old
+// Zelvano.exe stays byte for byte, no file is left beside it and nothing is started.
 #include "platform/forms/Application.h"
 #include "platform/net/HttpClient.h"
 #include "settings/Settings.h"
@@ -92,38 +92,55 @@ void ReleaseAttackTest::verifyRefused()
 {
     const QStringList log = Form1->Memo1->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(log.last(), QStringLiteral(u"升级程序出错!,联系QQ：12345"));
+    QCOMPARE(log.size(), 4);
     QCOMPARE(readAll(m_fixture->folder.file(QStringLiteral("Zelvano.exe"))), OldExecutable);
     QCOMPARE(QDir(m_fixture->folder.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("Zelvano.exe")});
     QVERIFY(m_fixture->boxes.started.isEmpty());
     QVERIFY(m_fixture->boxes.errors().isEmpty());
     QVERIFY(Form1->isVisible());
+    QVERIFY(!Form1->Button1->isEnabled());
+    QCOMPARE(Form1->Button1->text(), QStringLiteral(u"正在升级"));
 }
 
 void ReleaseAttackTest::refused_data()
 {
-    QTest::addColumn<QByteArray>("release");
+    QTest::addColumn<Server::Script>("script");
     const QByteArray good = ReleaseSignature::sign(executable('n'), m_publisher.secretKey);
     const QByteArray other = ReleaseSignature::sign(executable('o'), m_publisher.secretKey);
     const qsizetype block = ReleaseSignature::BlockSize;
+    const auto release = [](const char *name, const QByteArray &bytes) {
+        QTest::newRow(name) << Server::text(bytes);
+    };
 
-    QTest::newRow("signed by another key")
-        << ReleaseSignature::sign(executable('n'), m_stranger.secretKey);
-    QTest::newRow("cut short by one byte") << good.chopped(1);
-    QTest::newRow("cut inside the signature block") << good.chopped(block / 2);
-    QTest::newRow("cut to the executable alone") << good.chopped(block);
-    QTest::newRow("cut in the middle of the executable") << good.left(good.size() / 2);
-    QTest::newRow("the publisher's signature of other bytes")
-        << executable('n') + other.right(block);
-    QTest::newRow("signed bytes with an executable added in front") << executable('x', 100) + good;
-    QTest::newRow("the signed release twice") << good + good;
-    QTest::newRow("signature block alone") << good.right(block);
+    // Transfers that fail or bring nothing.
+    QTest::newRow("not found") << Server::answer(404, {}, "missing");
+    release("empty body", QByteArray());
+    QTest::newRow("no announced length: a total of 0") << Server::untilClose(good);
+    QTest::newRow("server closes before the announced length") << Server::Script{
+        Server::send(Server::head(200, {{"Content-Length", QByteArray::number(good.size())}})),
+        Server::send(good.left(6000)), Server::close()};
+
+    // Releases that are not the publisher's.
+    release("unsigned executable", executable('n'));
+    release("signed by another key", ReleaseSignature::sign(executable('n'), m_stranger.secretKey));
+    QByteArray tampered = good;
+    tampered[1000] = 'X';
+    release("one byte changed on the way", tampered);
+    release("cut short by one byte", good.chopped(1));
+    release("cut inside the signature block", good.chopped(block / 2));
+    release("cut to the executable alone", good.chopped(block));
+    release("cut in the middle of the executable", good.left(good.size() / 2));
+    release("the publisher's signature of other bytes", executable('n') + other.right(block));
+    release("signed bytes with an executable added in front", executable('x', 100) + good);
+    release("the signed release twice", good + good);
+    release("signature block alone", good.right(block));
 }
 
 void ReleaseAttackTest::refused()
 {
-    QFETCH(QByteArray, release);
-    m_fixture->server.on(ReleasePath, Server::text(release));
+    QFETCH(Server::Script, script);
+    m_fixture->server.on(ReleasePath, script);
     upgrade();
     QCOMPARE(m_fixture->server.requestCount(), 1);
     verifyRefused();

@@ -16,8 +16,6 @@
 class MainRoadTest : public QObject {
     Q_OBJECT
 private slots:
-    void samplePublisherAnswers_data();
-    void samplePublisherAnswers();
     void newPapersUpdateDownloadOpen();
 };
 
@@ -41,37 +39,6 @@ void doubleClickPaper(int paperNumber)
     QTest::mouseDClick(Form2->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
 }
 } // namespace
-
-void MainRoadTest::samplePublisherAnswers_data()
-{
-    QTest::addColumn<QByteArray>("target");
-    QTest::addColumn<QByteArray>("body");
-    QTest::newRow("version") << QByteArray("/Zelvano.asp") << QByteArray("3.1");
-    QTest::newRow("count from an empty catalogue")
-        << QByteArray("/admin/VRL_UpCount1.asp?id=1") << QByteArray("6");
-    QTest::newRow("count after 1004")
-        << QByteArray("/admin/VRL_UpCount1.asp?id=1004") << QByteArray("2");
-    QTest::newRow("count after the newest")
-        << QByteArray("/admin/VRL_UpCount1.asp?id=1006") << QByteArray("0");
-    QTest::newRow("count after a non-number")
-        << QByteArray("/admin/VRL_UpCount1.asp?id=x'") << QByteArray("6");
-    QTest::newRow("no rows after the newest")
-        << QByteArray("/admin/VRL_UpCount.asp?id=2000") << QByteArray();
-    QTest::newRow("file path") << QByteArray("/admin/VRL_BhToDown.asp?bh=1003")
-                               << QByteArray("papers/1003.txt");
-    QTest::newRow("paper without a file")
-        << QByteArray("/admin/VRL_BhToDown.asp?bh=1006") << QByteArray();
-    QTest::newRow("unknown paper") << QByteArray("/admin/VRL_BhToDown.asp?bh=7") << QByteArray();
-}
-
-void MainRoadTest::samplePublisherAnswers()
-{
-    QFETCH(QByteArray, target);
-    QFETCH(QByteArray, body);
-    const ScriptedServer::Script script = SampleCatalogue::answer(target);
-    QCOMPARE(script.size(), 1);
-    QCOMPARE(script[0].bytes, ScriptedServer::text(body).at(0).bytes);
-}
 
 void MainRoadTest::newPapersUpdateDownloadOpen()
 {

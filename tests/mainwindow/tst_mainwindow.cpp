@@ -89,9 +89,14 @@ void MainWindowTest::showingSetsCaptionVersionAndCoversScreen()
     QCOMPARE(Form2->size(), QGuiApplication::primaryScreen()->geometry().size());
     QVERIFY(!Form2->isMaximized());
     QVERIFY(Form2->Timer1->Enabled());
-    // The version label lies under the tree.
-    QVERIFY(Form2->TreeView1->geometry().contains(Form2->Label1->geometry().topLeft()) ||
-            !Form2->Label1->isVisibleTo(Form2) || Form2->Label1->y() > 0);
+    // The version label lies under the tree, which covers it: the topmost widget at
+    // each of its corners is the tree (or its viewport).
+    const QRect label = Form2->Label1->geometry();
+    for (const QPoint &corner : {label.topLeft(), label.bottomRight()}) {
+        QWidget *top = Form2->Panel2->childAt(corner);
+        QVERIFY2(top && (top == Form2->TreeView1 || Form2->TreeView1->isAncestorOf(top)),
+                 top ? top->metaObject()->className() : "nothing");
+    }
 }
 
 void MainWindowTest::firstFocusSelectsFirstExam()
@@ -193,7 +198,13 @@ void MainWindowTest::ctrlDeleteAsksAndDeletes()
              QStringList{QStringLiteral("Delete record?")});
     QCOMPARE(folder.scalar(QStringLiteral("select count(*) from QMR_TM where F_id = ") + id),
              answer ? QStringLiteral("0") : QStringLiteral("1"));
+    QCOMPARE(folder.scalar(QStringLiteral("select count(*) from QMR_TM")),
+             answer ? QStringLiteral("119") : QStringLiteral("120"));
+    QCOMPARE(Form2->DBGrid1->model()->rowCount(), answer ? 79 : 80);
     QCOMPARE(caption(), before);
+    // A plain Delete is not a deletion.
+    QTest::keyClick(Form2->DBGrid1, Qt::Key_Delete);
+    QCOMPARE(boxes.boxes.size(), 1);
 }
 
 void MainWindowTest::startupFailure_data()

@@ -5,6 +5,7 @@
 #include "tests/net/NetFixtures.h"
 #include "tests/support/ScriptedServer.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <memory>
 
@@ -139,9 +140,14 @@ void AnswerTest::failingAnswerBodyWaitsTwoSeconds()
     server.on("/a", {S::send(S::head(500, {{"Content-Length", "100"}}) + "partial"), S::hang()});
     HttpClient client;
     ProgressLog log(client);
+    QElapsedTimer waited;
+    waited.start();
     const FetchResult result = fetch(client, server.url("/a"));
+    const qint64 ms = waited.elapsed();
     QCOMPARE(result.error, QStringLiteral("Read Timeout"));
     QCOMPARE(log.events, (QStringList{"begin 100", "work 7"}));
+    // Two seconds after the last piece; the upper end only keeps a busy machine green.
+    QVERIFY2(ms >= 1900 && ms < 15000, qPrintable(QStringLiteral("waited %1 ms").arg(ms)));
 }
 
 int runAnswerTest(int argc, char **argv)

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <utility>
 
 namespace {
 using Server = ScriptedServer;
@@ -39,15 +40,6 @@ QByteArray someBytes(int size)
     return bytes;
 }
 
-// A file answer that arrives in two halves with a pause between, so that the test can act
-// while the download waits.
-Server::Script slowly(const QByteArray &body, int pauseMs = 600)
-{
-    const qsizetype half = body.size() / 2;
-    return Server::trickle(Server::head(200, {{"Content-Length", QByteArray::number(body.size())}}),
-                           {body.left(half), body.mid(half)}, pauseMs);
-}
-
 // Shows the window and runs the tick at which its countdown meets the first mark, as the
 // timer would (guarded).
 template <typename W> void tickAtMark(W *window)
@@ -55,6 +47,13 @@ template <typename W> void tickAtMark(W *window)
     window->Show();
     SyncFixture::atMs(window->Countdown().start(), 1500);
     Guard::run([window] { window->Timer1Timer(); });
+}
+
+// A tick of `timer` as the event loop delivers it at this moment: none while it is off.
+void tickIfOn(Timer *timer)
+{
+    if (timer->Enabled())
+        Guard::run(timer->OnTimer);
 }
 
 // Records the work events of a client while passing them on.
@@ -89,27 +88,26 @@ private slots:
     void emptyPathMarksNoResource();
     void gridWithoutRowAddsRow_data();
     void gridWithoutRowAddsRow();
-    void refusedNameWritesNothing_data();
-    void refusedNameWritesNothing();
-    void failedTransferWritesNothing_data();
-    void failedTransferWritesNothing();
-    void missingPaperFolderFailsSilently();
+    void failedDownloadWritesNothing_data();
+    void failedDownloadWritesNothing();
     void emptyBodySavesEmptyFile();
-    void rowHeldWhileGridMoves();
-    void rowHeldWhileQueryReopens();
-    void rowDeletedMeanwhileCountsAsFailed();
-    void repeatedMarkStartsNoSecondDownload();
+    void rowHeldWhileTheGridChanges_data();
+    void rowHeldWhileTheGridChanges();
 
     // Catalogue update and import.
     void lastPaperNumber_data();
     void lastPaperNumber();
     void importsThreeRecords();
-    void emptyAnswerReportsCurrent();
-    void blankAnswerImportsNothing();
+    void answerWithoutRecords_data();
+    void answerWithoutRecords();
     void failedPostKeepsEarlierRows();
     void failedRequestKeepsStripAndTimer();
-    void repeatedMarkSendsNoSecondRequest();
+    void markWhileCompletionBoxIsOpenImportsNothingMore();
     void answerWithoutLengthKeepsBarStill();
+
+    // Both strips.
+    void repeatedMarkWhileRequestWaits_data();
+    void repeatedMarkWhileRequestWaits();
 };
 
 // ---- Paper download ----------------------------------------------------------------------
@@ -225,94 +223,65 @@ void SyncWindowsTest::gridWithoutRowAddsRow()
     QCOMPARE(Form2->ADOQuery1->RecordCount(), 1);
 }
 
-void SyncWindowsTest::refusedNameWritesNothing_data()
+void SyncWindowsTest::failedDownloadWritesNothing_data()
 {
-    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<Server::Script>("pathAnswer");
+    QTest::addColumn<Server::Script>("fileAnswer");
     QTest::addColumn<int>("requests");
-    QTest::newRow("parent component") << QByteArray("a/../x.doc") << 2;
-    QTest::newRow("parent component behind backslashes") << QByteArray("a/b\\..\\..\\x.doc") << 2;
-    QTest::newRow("leading slash") << QByteArray("a//tmp/x.doc") << 2;
-    QTest::newRow("leading backslash") << QByteArray("a/\\x.doc") << 2;
-    QTest::newRow("drive") << QByteArray("a/C:x.doc") << 2;
-    QTest::newRow("stream") << QByteArray("a/x.doc:s") << 2;
-    QTest::newRow("empty name") << QByteArray("a/") << 2;
-    QTest::newRow("missing subfolder") << QByteArray("a/b/x.doc") << 2;
+    QTest::addColumn<bool>("paperFolder");
+    const auto refusedName = [](const char *name, const QByteArray &path, int requests = 2) {
+        QTest::newRow(name) << Server::text(path) << Server::text("paper") << requests << true;
+    };
+    refusedName("parent component", "a/../x.doc");
+    refusedName("parent component behind backslashes", "a/b\\..\\..\\x.doc");
+    refusedName("leading slash", "a//tmp/x.doc");
+    refusedName("leading backslash", "a/\\x.doc");
+    refusedName("drive", "a/C:x.doc");
+    refusedName("stream", "a/x.doc:s");
+    refusedName("empty name", "a/");
+    refusedName("missing subfolder", "a/b/x.doc");
     // The client refuses a line break in a request; either way nothing is written.
-    QTest::newRow("line break") << QByteArray("a/x.doc\r\n") << 1;
+    refusedName("line break", "a/x.doc\r\n", 1);
+
+    QTest::newRow("path request refused")
+        << Server::answer(404, {}, "missing") << Server::text("x") << 1 << true;
+    QTest::newRow("file request refused")
+        << Server::text("a/p.doc") << Server::answer(404, {}, "missing") << 2 << true;
+    QTest::newRow("file request redirected")
+        << Server::text("a/p.doc") << Server::answer(302, {{"Location", "/elsewhere"}}, "") << 2
+        << true;
+    QTest::newRow("truncated file")
+        << Server::text("a/p.doc")
+        << Server::Script{Server::send(Server::head(200, {{"Content-Length", "1000"}}) +
+                                       QByteArray(500, 'x')),
+                          Server::close()}
+        << 2 << true;
+    // Fetched, then not saved.
+    QTest::newRow("no paper folder")
+        << Server::text("a/p.doc") << Server::text("paper") << 2 << false;
 }
 
-void SyncWindowsTest::refusedNameWritesNothing()
+void SyncWindowsTest::failedDownloadWritesNothing()
 {
-    QFETCH(QByteArray, path);
+    QFETCH(Server::Script, pathAnswer);
+    QFETCH(Server::Script, fileAnswer);
     QFETCH(int, requests);
-    SyncFixture f;
+    QFETCH(bool, paperFolder);
+    SyncFixture f({true, paperFolder});
     const qint64 id = f.addRow(QStringLiteral("7"));
     const QString before = f.row(id);
-    f.server.on(pathTarget("7"), Server::text(path));
-    f.server.otherwise(Server::text("paper"));
+    f.server.on(pathTarget("7"), pathAnswer);
+    f.server.otherwise(fileAnswer);
 
     tickAtMark(Form3);
 
     QCOMPARE(f.server.requestCount(), requests);
-    QCOMPARE(f.files(), QStringList{QStringLiteral("DownLoad")});
+    QCOMPARE(f.files(), paperFolder ? QStringList{QStringLiteral("DownLoad")} : QStringList());
     QCOMPARE(f.row(id), before);
     QVERIFY(Form3->isVisible());
     QVERIFY(!Form3->Timer1->Enabled());
     QVERIFY(f.boxes.boxes.isEmpty());
     QCOMPARE(Form2->ADOQuery1->state(), DbQuery::State::Browse);
-}
-
-void SyncWindowsTest::failedTransferWritesNothing_data()
-{
-    QTest::addColumn<Server::Script>("pathAnswer");
-    QTest::addColumn<Server::Script>("fileAnswer");
-    QTest::newRow("path request refused")
-        << Server::answer(404, {}, "missing") << Server::text("x");
-    QTest::newRow("file request refused")
-        << Server::text("a/p.doc") << Server::answer(404, {}, "missing");
-    QTest::newRow("file request redirected")
-        << Server::text("a/p.doc") << Server::answer(302, {{"Location", "/elsewhere"}}, "");
-    QTest::newRow("truncated file")
-        << Server::text("a/p.doc")
-        << Server::Script{
-               Server::send(Server::head(200, {{"Content-Length", "1000"}}) + QByteArray(500, 'x')),
-               Server::close()};
-}
-
-void SyncWindowsTest::failedTransferWritesNothing()
-{
-    QFETCH(Server::Script, pathAnswer);
-    QFETCH(Server::Script, fileAnswer);
-    SyncFixture f;
-    const qint64 id = f.addRow(QStringLiteral("7"));
-    const QString before = f.row(id);
-    f.server.on(pathTarget("7"), pathAnswer);
-    f.server.on("/Upload/a/p.doc", fileAnswer);
-
-    tickAtMark(Form3);
-
-    QCOMPARE(f.files(), QStringList{QStringLiteral("DownLoad")});
-    QCOMPARE(f.row(id), before);
-    QVERIFY(Form3->isVisible());
-    QVERIFY(!Form3->Timer1->Enabled());
-    QVERIFY(f.boxes.boxes.isEmpty());
-}
-
-void SyncWindowsTest::missingPaperFolderFailsSilently()
-{
-    SyncFixture f({true, false});
-    const qint64 id = f.addRow(QStringLiteral("7"));
-    const QString before = f.row(id);
-    f.server.on(pathTarget("7"), Server::text("a/p.doc"));
-    f.server.on("/Upload/a/p.doc", Server::text("paper"));
-
-    tickAtMark(Form3);
-
-    QCOMPARE(f.server.requestCount(), 2); // fetched, then not saved
-    QVERIFY(f.files().isEmpty());
-    QCOMPARE(f.row(id), before);
-    QVERIFY(Form3->isVisible());
-    QVERIFY(f.boxes.boxes.isEmpty());
 
     // Shown while on screen: no new countdown, no further download.
     const QDateTime start = Form3->Countdown().start();
@@ -342,101 +311,76 @@ void SyncWindowsTest::emptyBodySavesEmptyFile()
     QVERIFY(Form3->isHidden());
 }
 
-void SyncWindowsTest::rowHeldWhileGridMoves()
+void SyncWindowsTest::rowHeldWhileTheGridChanges_data()
 {
-    SyncFixture f;
-    const qint64 other = f.addRow(QStringLiteral("1"));
-    const qint64 id = f.addRow(QStringLiteral("2"));
-    const QString otherBefore = f.row(other);
-    f.server.on(pathTarget("2"), Server::text("a/p.doc"));
-    f.server.on("/Upload/a/p.doc", slowly(someBytes(4000)));
-    QCOMPARE(Form2->ADOQuery1->CurrentRowId(), id);
-
-    // The user moves to the other row while the file streams in.
-    QTimer::singleShot(150, Form2, [] { Form2->ADOQuery1->MoveTo(1); });
-    tickAtMark(Form3);
-
-    QCOMPARE(f.row(id), marked(QStringLiteral("2"), QStringLiteral("p.doc")));
-    QCOMPARE(f.row(other), otherBefore);
-    QCOMPARE(Form2->ADOQuery1->CurrentRowId(), other); // the grid stays where the user went
-    QCOMPARE(Form2->ADOQuery1->FieldAt(
-                 0, Form2->ADOQuery1->FieldNames().indexOf(QStringLiteral("F_ZT"))),
-             QStringLiteral(u"打开"));
-    QVERIFY(Form3->isHidden());
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("rowMarked");       // else counted as a failed download
+    QTest::addColumn<QStringList>("gridRows"); // "F_bh|F_ZT", in the grid's order
+    QTest::addColumn<QString>("gridCurrent");  // F_bh of the grid's current row
+    // The grid stays where the user went, and shows the change at once.
+    QTest::newRow("the grid moves to the other row")
+        << "move" << true << QStringList{QStringLiteral(u"2|打开"), QStringLiteral(u"1|下载")}
+        << QStringLiteral("1");
+    // Another exam is chosen: the query no longer holds the download's row.
+    QTest::newRow("the query reopens without the row")
+        << "filter" << true << QStringList{QStringLiteral(u"1|下载")} << QStringLiteral("1");
+    // The result has no row to go to: no row is added or changed, the file stays saved and
+    // the strip stays on screen, as after any failed download.
+    QTest::newRow("the row is deleted")
+        << "delete" << false << QStringList{QStringLiteral(u"2|下载"), QStringLiteral(u"1|下载")}
+        << QStringLiteral("2");
 }
 
-void SyncWindowsTest::rowHeldWhileQueryReopens()
+void SyncWindowsTest::rowHeldWhileTheGridChanges()
 {
+    QFETCH(QString, change);
+    QFETCH(bool, rowMarked);
+    QFETCH(QStringList, gridRows);
+    QFETCH(QString, gridCurrent);
     SyncFixture f;
     const qint64 other =
         f.addRow(QStringLiteral("1"), QStringLiteral(u"下载"), QStringLiteral("x"));
     const qint64 id = f.addRow(QStringLiteral("2"), QStringLiteral(u"下载"), QStringLiteral("y"));
     const QString otherBefore = f.row(other);
+    const QByteArray paper = someBytes(4000);
     f.server.on(pathTarget("2"), Server::text("a/p.doc"));
-    f.server.on("/Upload/a/p.doc", slowly(someBytes(4000)));
+    f.server.on("/Upload/a/p.doc", Server::text(paper));
+    QCOMPARE(Form2->ADOQuery1->CurrentRowId(), id);
 
-    // Another exam is chosen: the query no longer holds the download's row.
-    QTimer::singleShot(150, Form2, [] { Form2->FilterCatalogue(QStringLiteral("x")); });
+    // The change comes while the file streams in.
+    auto begin = Form3->IdHTTP1->OnWorkBegin;
+    Form3->IdHTTP1->OnWorkBegin = [&, begin](qint64 total) {
+        begin(total);
+        if (total != paper.size())
+            return;
+        if (change == QLatin1String("move"))
+            Form2->ADOQuery1->MoveTo(1);
+        else if (change == QLatin1String("filter"))
+            Form2->FilterCatalogue(QStringLiteral("x"));
+        else
+            f.folder.exec(QStringLiteral("delete from QMR_TM where F_id = %1").arg(id));
+    };
     tickAtMark(Form3);
 
-    QCOMPARE(Form2->ADOQuery1->RecordCount(), 1);
-    QCOMPARE(f.row(id), marked(QStringLiteral("2"), QStringLiteral("p.doc")));
-    QCOMPARE(f.row(other), otherBefore);
-    QCOMPARE(Form2->ADOQuery1->FieldAsString(QStringLiteral("F_ZT")), QStringLiteral(u"下载"));
-    QCOMPARE(f.rowCount(), 2);
-    QVERIFY(Form3->isHidden());
-}
-
-void SyncWindowsTest::rowDeletedMeanwhileCountsAsFailed()
-{
-    SyncFixture f;
-    const qint64 other = f.addRow(QStringLiteral("1"));
-    const qint64 id = f.addRow(QStringLiteral("2"));
-    const QString otherBefore = f.row(other);
-    f.server.on(pathTarget("2"), Server::text("a/p.doc"));
-    f.server.on("/Upload/a/p.doc", slowly(someBytes(4000)));
-
-    QTimer::singleShot(150, Form2, [&f, id] {
-        f.folder.exec(QStringLiteral("delete from QMR_TM where F_id = %1").arg(id));
-    });
-    tickAtMark(Form3);
-
-    // The result has no row to go to: no row is added or changed, the file stays saved and
-    // the strip stays on screen, as after any failed download.
-    QCOMPARE(f.rowCount(), 1);
+    if (rowMarked) {
+        QCOMPARE(f.row(id), marked(QStringLiteral("2"), QStringLiteral("p.doc")));
+        QCOMPARE(f.rowCount(), 2);
+        QVERIFY(Form3->isHidden());
+    } else {
+        QCOMPARE(f.rowCount(), 1);
+        QVERIFY(Form3->isVisible());
+        QVERIFY(!Form3->Timer1->Enabled());
+    }
     QCOMPARE(f.row(other), otherBefore);
     QVERIFY(QFile::exists(f.folder.file(QStringLiteral("DownLoad/p.doc"))));
-    QVERIFY(Form3->isVisible());
-    QVERIFY(!Form3->Timer1->Enabled());
     QVERIFY(f.boxes.boxes.isEmpty());
-}
-
-void SyncWindowsTest::repeatedMarkStartsNoSecondDownload()
-{
-    SyncFixture f;
-    const qint64 id = f.addRow(QStringLiteral("7"));
-    f.server.on(pathTarget("7"), Server::text("a/p.doc"));
-    f.server.on("/Upload/a/p.doc", slowly(someBytes(4000), 2500));
-
-    QString textAtRepeat;
-    bool timerOnAfterRepeat = false;
-    QTimer::singleShot(300, Form3, [&textAtRepeat, &timerOnAfterRepeat] {
-        // 58.5 s after the showing: the mark again, while the file still streams in. The
-        // window's own timer also ticks meanwhile, at the same pinned time.
-        SyncFixture::atMs(Form3->Countdown().start(), 58'500);
-        Form3->Timer1Timer();
-        textAtRepeat = Form3->Edit1->text();
-        timerOnAfterRepeat = Form3->Timer1->Enabled();
-    });
-    tickAtMark(Form3);
-
-    QCOMPARE(textAtRepeat, QStringLiteral("0:00:28"));
-    // The repeat only wrote the text: the timer runs on until the download returns.
-    QVERIFY(timerOnAfterRepeat);
-    QCOMPARE(f.server.requestCount(), 2);
-    QCOMPARE(f.row(id), marked(QStringLiteral("7"), QStringLiteral("p.doc")));
-    QVERIFY(!Form3->Timer1->Enabled());
-    QVERIFY(Form3->isHidden());
+    QStringList shown;
+    DbQuery *grid = Form2->ADOQuery1;
+    for (int r = 0; r < grid->RecordCount(); ++r)
+        shown << grid->FieldAt(r, grid->FieldIndex(QStringLiteral("F_bh"))) + QLatin1Char('|') +
+                     grid->FieldAt(r, grid->FieldIndex(QStringLiteral("F_ZT")));
+    QCOMPARE(shown, gridRows);
+    QCOMPARE(grid->FieldAsString(QStringLiteral("F_bh")), gridCurrent);
 }
 
 // ---- Catalogue update and import ---------------------------------------------------------
@@ -448,6 +392,9 @@ void SyncWindowsTest::lastPaperNumber_data()
     QTest::newRow("empty catalogue") << QStringList() << QStringLiteral("1");
     QTest::newRow("text order puts 99 before 100")
         << QStringList{QStringLiteral("100"), QStringLiteral("99")} << QStringLiteral("99");
+    QTest::newRow("the newest row does not hold it")
+        << QStringList{QStringLiteral("99"), QStringLiteral("100"), QStringLiteral("5")}
+        << QStringLiteral("99");
     QTest::newRow("null number") << QStringList{QStringLiteral("null")} << QStringLiteral("1");
     QTest::newRow("empty number") << QStringList{QString()} << QStringLiteral("1");
     QTest::newRow("untrimmed") << QStringList{QStringLiteral(" 7 ")} << QStringLiteral(" 7 ");
@@ -506,33 +453,36 @@ void SyncWindowsTest::importsThreeRecords()
     QVERIFY(!AddSp->Timer1->Enabled());
 }
 
-void SyncWindowsTest::emptyAnswerReportsCurrent()
+void SyncWindowsTest::answerWithoutRecords_data()
 {
-    SyncFixture f;
-    f.server.on("/admin/VRL_UpCount.asp?id=1", Server::text(""));
-    AddSp->SetMemoText(QStringLiteral("previous"));
-
-    tickAtMark(AddSp);
-
-    QCOMPARE(f.boxes.messages(), QStringList{QStringLiteral(u"系统已经是最新版本了！")});
-    QCOMPARE(AddSp->MemoText(), QString());
-    QCOMPARE(f.rowCount(), 0);
-    QVERIFY(AddSp->isHidden());
-    QVERIFY(!AddSp->Timer1->Enabled());
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("reopens"); // of the main window's query
+    QTest::newRow("empty answer: already current")
+        << QByteArray() << QStringLiteral(u"系统已经是最新版本了！") << 0;
+    QTest::newRow("blank answer: an import of nothing")
+        << QByteArray(" \r\n<tr>\r\n") << QStringLiteral(u"系统已升级完成，共下载0套试卷") << 1;
 }
 
-void SyncWindowsTest::blankAnswerImportsNothing()
+void SyncWindowsTest::answerWithoutRecords()
 {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, message);
+    QFETCH(int, reopens);
     SyncFixture f;
-    f.server.on("/admin/VRL_UpCount.asp?id=1", Server::text(" \r\n<tr>\r\n"));
+    f.server.on("/admin/VRL_UpCount.asp?id=1", Server::text(answer));
+    AddSp->SetMemoText(QStringLiteral("previous"));
     QSignalSpy reopened(Form2->ADOQuery1, &DbQuery::opened);
 
     tickAtMark(AddSp);
 
-    QCOMPARE(f.boxes.messages(), QStringList{QStringLiteral(u"系统已升级完成，共下载0套试卷")});
+    QCOMPARE(f.boxes.messages(), QStringList{message});
+    QVERIFY(f.boxes.errors().isEmpty());
+    QCOMPARE(AddSp->MemoText(), QString::fromLatin1(answer));
     QCOMPARE(f.rowCount(), 0);
-    QCOMPARE(reopened.count(), 1);
+    QCOMPARE(reopened.count(), reopens);
     QVERIFY(AddSp->isHidden());
+    QVERIFY(!AddSp->Timer1->Enabled());
 }
 
 void SyncWindowsTest::failedPostKeepsEarlierRows()
@@ -581,24 +531,28 @@ void SyncWindowsTest::failedRequestKeepsStripAndTimer()
     QVERIFY(AddSp->isHidden());
 }
 
-void SyncWindowsTest::repeatedMarkSendsNoSecondRequest()
+void SyncWindowsTest::markWhileCompletionBoxIsOpenImportsNothingMore()
 {
     SyncFixture f;
-    f.server.on("/admin/VRL_UpCount.asp?id=1", slowly("<F_id>5</F_id>", 2500));
-    QString textAtRepeat;
-    QTimer::singleShot(300, AddSp, [&textAtRepeat] {
+    f.server.otherwise(Server::text("<F_id>5</F_id>"));
+    // While the completion box is open, the countdown reaches its later mark and the event
+    // loop delivers whatever tick the strip's timer has due.
+    bool ticked = false;
+    f.boxes.whileOpen = [&ticked](const BoxRecorder::Box &) {
+        if (std::exchange(ticked, true))
+            return;
         SyncFixture::atMs(AddSp->Countdown().start(), 58'500);
-        Guard::run([] { AddSp->Timer1Timer(); });
-        textAtRepeat = AddSp->Edit1->text();
-    });
+        tickIfOn(AddSp->Timer1);
+    };
 
     tickAtMark(AddSp);
 
-    QCOMPARE(textAtRepeat, QStringLiteral("0:00:28"));
+    QVERIFY(ticked);
     QCOMPARE(f.server.requestCount(), 1);
-    QVERIFY(f.boxes.errors().isEmpty());
+    QCOMPARE(f.folder.rows(QStringLiteral("select F_bh from QMR_TM")),
+             QStringList{QStringLiteral("5")});
     QCOMPARE(f.boxes.messages(), QStringList{QStringLiteral(u"系统已升级完成，共下载1套试卷")});
-    QCOMPARE(f.rowCount(), 1);
+    QVERIFY(AddSp->isHidden());
 }
 
 void SyncWindowsTest::answerWithoutLengthKeepsBarStill()
@@ -619,6 +573,66 @@ void SyncWindowsTest::answerWithoutLengthKeepsBarStill()
     QCOMPARE(AddSp->ProgressBar1->Position(), 0);
     QCOMPARE(f.boxes.messages(), QStringList{QStringLiteral(u"系统已升级完成，共下载1套试卷")});
     QCOMPARE(AddSp->MemoText().size(), answer.size());
+}
+
+// ---- Both strips --------------------------------------------------------------------------
+
+void SyncWindowsTest::repeatedMarkWhileRequestWaits_data()
+{
+    QTest::addColumn<QString>("strip");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QStringList>("rows"); // "F_bh|F_ZT" by F_id
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("paper download")
+        << "download" << 2 << QStringList{QStringLiteral(u"7|打开")} << QStringList();
+    QTest::newRow("catalogue update")
+        << "catalogue" << 1 << QStringList{QStringLiteral(u"7|下载"), QStringLiteral(u"8|下载")}
+        << QStringList{QStringLiteral(u"系统已升级完成，共下载1套试卷")};
+}
+
+void SyncWindowsTest::repeatedMarkWhileRequestWaits()
+{
+    QFETCH(QString, strip);
+    QFETCH(int, requests);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, messages);
+    SyncFixture f;
+    f.addRow(QStringLiteral("7"));
+    f.server.on(pathTarget("7"), Server::text("a/p.doc"));
+    f.server.on("/Upload/a/p.doc", Server::text(someBytes(4000)));
+    f.server.on("/admin/VRL_UpCount.asp?id=7", Server::text("<F_id>8</F_id>"));
+    ServerStrip *window = strip == QLatin1String("download") ? static_cast<ServerStrip *>(Form3)
+                                                             : static_cast<ServerStrip *>(AddSp);
+
+    // 58.5 s after the showing, the mark comes again while the first answer is being read.
+    QString textAtRepeat;
+    bool timerOnAfterRepeat = false;
+    bool repeated = false;
+    auto begin = window->IdHTTP1->OnWorkBegin;
+    window->IdHTTP1->OnWorkBegin = [&, begin](qint64 total) {
+        begin(total);
+        if (std::exchange(repeated, true))
+            return;
+        SyncFixture::atMs(window->Countdown().start(), 58'500);
+        Guard::run(window->Timer1->OnTimer);
+        textAtRepeat = window->Edit1->text();
+        timerOnAfterRepeat = window->Timer1->Enabled();
+    };
+    if (window == AddSp)
+        tickAtMark(AddSp);
+    else
+        tickAtMark(Form3);
+
+    QVERIFY(repeated);
+    QCOMPARE(textAtRepeat, QStringLiteral("0:00:28"));
+    // The repeat only wrote the text: the timer runs on until the request returns.
+    QVERIFY(timerOnAfterRepeat);
+    QCOMPARE(f.server.requestCount(), requests);
+    QCOMPARE(f.folder.rows(QStringLiteral("select F_bh, F_ZT from QMR_TM order by F_id")), rows);
+    QCOMPARE(f.boxes.messages(), messages);
+    QVERIFY(f.boxes.errors().isEmpty());
+    QVERIFY(!window->Timer1->Enabled());
+    QVERIFY(window->isHidden());
 }
 
 QTEST_MAIN(SyncWindowsTest)

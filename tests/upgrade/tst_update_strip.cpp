@@ -5,6 +5,8 @@
 #include "platform/forms/Guard.h"
 #include "platform/forms/ProgressBar.h"
 #include "platform/forms/Timer.h"
+#include "platform/net/HttpClient.h"
+#include "platform/shell/Shell.h"
 #include "settings/Settings.h"
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/ProgramFolder.h"
@@ -29,6 +31,7 @@ private slots:
     void anotherVersionStartsTheUpgraderAndEndsTheProgram_data();
     void anotherVersionStartsTheUpgraderAndEndsTheProgram();
     void failingRequestShowsTheErrorAndKeepsCounting();
+    void tickWhileItsRequestWaitsOnlyWritesTheText();
 
 private:
     // One tick of the strip's timer, `ms` after its showing, run as the timer runs it.
@@ -131,12 +134,22 @@ void UpdateStrip::anotherVersionStartsTheUpgraderAndEndsTheProgram()
 {
     QFETCH(QByteArray, answer);
     QFETCH(bool, startSucceeds);
-    m_boxes->startResult = startSucceeds;
     m_server->on("/Zelvano.asp", ScriptedServer::text(answer));
+    // The upgrader is started while the main window is still there: closing it first
+    // would end the process before the upgrader runs.
+    QStringList started;
+    Shell::setHook({[](const QString &) {},
+                    [this, &started, startSucceeds](const QString &name) {
+                        started << name;
+                        if (!Form2->isVisible() || !m_boxes->endedWith.isEmpty())
+                            started << QStringLiteral("after the main window closed");
+                        return startSucceeds;
+                    }});
     GengXinChengXun->Show();
     tickAt(1'500);
 
-    QCOMPARE(m_boxes->started, QStringList{QStringLiteral("Upgrading.exe")});
+    QCOMPARE(started, QStringList{QStringLiteral("Upgrading.exe")});
+    QVERIFY(!Form2->isVisible());
     QCOMPARE(m_boxes->endedWith, QList<int>{0});
     QVERIFY(m_boxes->boxes.isEmpty());
     QVERIFY(!GengXinChengXun->Timer1->Enabled());
@@ -158,6 +171,31 @@ void UpdateStrip::failingRequestShowsTheErrorAndKeepsCounting()
     m_server->on("/Zelvano.asp", ScriptedServer::text("3.1"));
     tickAt(58'500);
     QCOMPARE(m_boxes->messages(), QStringList{QStringLiteral(u"系统已经是最新版本了！")});
+    QVERIFY(!GengXinChengXun->isVisible());
+}
+
+void UpdateStrip::tickWhileItsRequestWaitsOnlyWritesTheText()
+{
+    m_server->on("/Zelvano.asp", ScriptedServer::text("3.1"));
+    // A tick at the later mark arrives while the check's answer is being read.
+    QString textAtRepeat;
+    bool timerOnAtRepeat = false;
+    auto begin = GengXinChengXun->IdHTTP1->OnWorkBegin;
+    GengXinChengXun->IdHTTP1->OnWorkBegin = [&, begin](qint64 total) {
+        if (begin)
+            begin(total);
+        tickAt(58'500);
+        textAtRepeat = GengXinChengXun->Edit1->text();
+        timerOnAtRepeat = GengXinChengXun->Timer1->Enabled();
+    };
+    GengXinChengXun->Show();
+    tickAt(1'500);
+
+    QCOMPARE(textAtRepeat, QStringLiteral("0:00:28"));
+    QVERIFY(timerOnAtRepeat);
+    QCOMPARE(m_server->requestCount(), 1);
+    QCOMPARE(m_boxes->messages(), QStringList{QStringLiteral(u"系统已经是最新版本了！")});
+    QVERIFY(m_boxes->errors().isEmpty());
     QVERIFY(!GengXinChengXun->isVisible());
 }
 

@@ -1,5 +1,6 @@
 // The upgrader's window in-process against the scripted version server: layout, the
-// hint, the upgrade step's outcomes and ending a running transfer.
+// hint, the upgrade step's outcomes and ending a running transfer. (The releases it must
+// refuse are one table in the hostile publisher's release test.)
 #include "platform/forms/Application.h"
 #include "platform/forms/ProgressBar.h"
 #include "platform/net/HttpClient.h"
@@ -55,8 +56,6 @@ private slots:
     void layout();
     void hintOnceAtFirstActivation();
     void upgradeReplacesAndStartsTheProgram();
-    void refusedDownloads_data();
-    void refusedDownloads();
     void failureBeforeTheBodyKeepsTheStatusText();
     void reportAboveTheTotalShowsAHundred();
     void failedWriteShowsTheErrorBoxAndKeepsTheOldFile();
@@ -68,7 +67,6 @@ private:
     void verifyNothingInstalled();
 
     ReleaseSignature::KeyPair m_publisher;
-    ReleaseSignature::KeyPair m_stranger;
     std::unique_ptr<UpgraderFixture> m_fixture;
 };
 
@@ -76,7 +74,6 @@ void UpgraderWindow::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     m_publisher = ReleaseSignature::generateKeyPair();
-    m_stranger = ReleaseSignature::generateKeyPair();
     Settings::instance().publisherKey = m_publisher.publicKey.toHex();
     Settings::instance().supportContact = QStringLiteral("12345");
 }
@@ -171,41 +168,6 @@ void UpgraderWindow::upgradeReplacesAndStartsTheProgram()
     QVERIFY(!Form1->isVisible());
     QVERIFY(m_fixture->boxes.errors().isEmpty());
     QCOMPARE(m_fixture->server.lastRequest().target, ReleasePath);
-}
-
-void UpgraderWindow::refusedDownloads_data()
-{
-    QTest::addColumn<ScriptedServer::Script>("script");
-    const QByteArray signedRelease = ReleaseSignature::sign(newExecutable(), m_publisher.secretKey);
-    QTest::newRow("not found") << ScriptedServer::answer(404, {}, "missing");
-    QTest::newRow("empty body") << ScriptedServer::text(QByteArray());
-    QTest::newRow("signed with another key")
-        << ScriptedServer::text(ReleaseSignature::sign(newExecutable(), m_stranger.secretKey));
-    QTest::newRow("unsigned executable") << ScriptedServer::text(newExecutable());
-    QByteArray tampered = signedRelease;
-    tampered[1000] = 'X';
-    QTest::newRow("one byte changed on the way") << ScriptedServer::text(tampered);
-    QTest::newRow("no announced length: a total of 0") << ScriptedServer::untilClose(signedRelease);
-    QTest::newRow("server closes before the announced length") << ScriptedServer::Script{
-        ScriptedServer::send(ScriptedServer::head(
-            200, {{"Content-Length", QByteArray::number(signedRelease.size())}})),
-        ScriptedServer::send(signedRelease.left(6000)), ScriptedServer::close()};
-}
-
-void UpgraderWindow::refusedDownloads()
-{
-    QFETCH(ScriptedServer::Script, script);
-    m_fixture->server.on(ReleasePath, script);
-    Form1->Show();
-    Form1->Button1->click();
-
-    QCOMPARE(log().last(), ErrorLine);
-    QCOMPARE(log().size(), 4);
-    verifyNothingInstalled();
-    QVERIFY(Form1->isVisible());
-    QVERIFY(!Form1->Button1->isEnabled());
-    QCOMPARE(Form1->Button1->text(), QStringLiteral(u"正在升级"));
-    QVERIFY(m_fixture->boxes.errors().isEmpty());
 }
 
 void UpgraderWindow::failureBeforeTheBodyKeepsTheStatusText()
