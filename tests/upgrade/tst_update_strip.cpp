@@ -138,7 +138,7 @@ void UpdateStrip::anotherVersionStartsTheUpgraderAndEndsTheProgram()
     // The upgrader is started while the main window is still there: closing it first
     // would end the process before the upgrader runs.
     QStringList started;
-    Shell::setHook({[](const QString &) {},
+    Shell::setHook({[](const QUrl &) {},
                     [this, &started, startSucceeds](const QString &name) {
                         started << name;
                         if (!Form2->isVisible() || !m_boxes->endedWith.isEmpty())
