@@ -24,8 +24,6 @@ private slots:
     void versionServerRefusing();
     void ticksWhileTheVersionRequestWaits();
     void failingLastPaperNumberEndsTheTick();
-    void timeFormatsThatNeverMeetTheMarks_data();
-    void timeFormatsThatNeverMeetTheMarks();
     void realTimerRun();
 };
 
@@ -256,27 +254,6 @@ void ChecksTest::failingLastPaperNumberEndsTheTick()
     QCOMPARE(f.targets(), Targets{Version});
     QCOMPARE(f.boxes.errors().size(), 1);
     QVERIFY(f.boxes.messages().isEmpty());
-    QVERIFY(Form2->Timer1->Enabled());
-}
-
-void ChecksTest::timeFormatsThatNeverMeetTheMarks_data()
-{
-    QTest::addColumn<QString>("pattern");
-    QTest::newRow("full stop as separator") << QStringLiteral("h.mm.ss");
-    QTest::newRow("12-hour clock, designator after") << QStringLiteral("h:mm:ss AP");
-    QTest::newRow("12-hour clock, designator before") << QStringLiteral("AP h:mm:ss");
-}
-
-void ChecksTest::timeFormatsThatNeverMeetTheMarks()
-{
-    QFETCH(QString, pattern);
-    MainWindowFixture f;
-    f.server.otherwise(ScriptedServer::text("12"));
-    DelayedStart::timeFormat() = [pattern] { return TimeFormat::fromPattern(pattern); };
-    QVERIFY(f.start());
-    runSchedule(f, Schedule);
-    QCOMPARE(f.server.requestCount(), 0);
-    QVERIFY(f.boxes.boxes.isEmpty());
     QVERIFY(Form2->Timer1->Enabled());
 }
 

@@ -8,8 +8,9 @@
 #include <QString>
 
 // The ground of the main program's window tests: a temporary program folder, answered
-// boxes, the scripted server as both publisher servers, and a pinned clock and time format
-// for the countdowns. The main program's objects are deleted when the fixture ends.
+// boxes, the scripted server as both publisher servers, and a pinned clock and locale
+// (en_US) for the countdowns and stored times. The main program's objects are deleted when the
+// fixture ends.
 class MainProgramFixture {
 public:
     explicit MainProgramFixture(ProgramFolder::Options options = {});

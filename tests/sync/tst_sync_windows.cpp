@@ -8,7 +8,6 @@
 #include "platform/net/AntiFreeze.h"
 #include "platform/net/HttpClient.h"
 #include "platform/text/Gbk.h"
-#include "platform/text/TimeFormat.h"
 #include "tests/sync/SyncFixture.h"
 
 #include <QFile>
@@ -73,10 +72,14 @@ QStringList &recordWork(HttpClient *client, QStringList &log)
     return log;
 }
 
-QString marked(const QString &paperNumber, const QString &localName)
+// The download time the fixture's pinned clock and locale (en_US) give at the mark, 1.5 s
+// after a showing at 10:00:00.
+const QString TimeAtMark = QStringLiteral("3/14/2026 10:00:01 AM");
+
+QString marked(const QString &paperNumber, const QString &localName,
+               const QString &time = TimeAtMark)
 {
-    return paperNumber + QStringLiteral(u"|打开|") + dateTimeText(SyncFixture::now()) +
-           QLatin1Char('|') + localName;
+    return paperNumber + QStringLiteral(u"|打开|") + time + QLatin1Char('|') + localName;
 }
 } // namespace
 
@@ -215,7 +218,7 @@ void SyncWindowsTest::gridWithoutRowAddsRow()
     QCOMPARE(f.server.requests().first().target, pathTarget(""));
     QCOMPARE(f.rowCount(), 1);
     if (expected.contains(QLatin1String("%1")))
-        expected = expected.arg(QStringLiteral(u"打开"), dateTimeText(SyncFixture::now()));
+        expected = expected.arg(QStringLiteral(u"打开"), TimeAtMark);
     QCOMPARE(f.folder.rows(QStringLiteral("select F_bh, F_ZT, F_GXSJ, F_BDWJ from QMR_TM")),
              QStringList{expected});
     QCOMPARE(f.folder.scalar(QStringLiteral("select count(*) from QMR_TM where F_bh is null and "
@@ -434,7 +437,9 @@ void SyncWindowsTest::repeatedMarkStartsNoSecondDownload()
     // The repeat only wrote the text: the timer runs on until the download returns.
     QVERIFY(timerOnAfterRepeat);
     QCOMPARE(f.server.requestCount(), 2);
-    QCOMPARE(f.row(id), marked(QStringLiteral("7"), QStringLiteral("p.doc")));
+    // The download time is read when the download returns, under the moved clock.
+    QCOMPARE(f.row(id), marked(QStringLiteral("7"), QStringLiteral("p.doc"),
+                               QStringLiteral("3/14/2026 10:00:58 AM")));
     QVERIFY(!Form3->Timer1->Enabled());
     QVERIFY(Form3->isHidden());
 }

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 #include <memory>
 
@@ -51,7 +52,7 @@ void UpdateStrip::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     DelayedStart::clock() = [this] { return m_now; };
-    DelayedStart::timeFormat() = [] { return TimeFormat{}; };
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 void UpdateStrip::init()
