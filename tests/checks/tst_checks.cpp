@@ -259,13 +259,14 @@ void ChecksTest::failingLastPaperNumberEndsTheTick()
 
 void ChecksTest::realTimerRun()
 {
-    // The window's own timer and the real clock: the new-paper notice comes at the second
-    // mark, a few seconds after the showing, and closing it stops the timer.
+    // The window's own timer, with a clock that moves on with its ticks: the new-paper
+    // notice comes at the second mark, the fourth tick after the showing, and closing it
+    // stops the timer.
     MainWindowFixture f;
     f.server.on(Version, ScriptedServer::text("3.1"));
     f.server.on(NewPapers, ScriptedServer::text("12"));
-    DelayedStart::clock() = [] { return QDateTime::currentDateTime(); };
     QVERIFY(f.start());
+    MainProgramFixture::clockFollowsTicks(Form2->Timer1);
     Form2->Timer1->SetInterval(1000);
     QTRY_COMPARE_WITH_TIMEOUT(f.boxes.messages().size(), 1, 30'000);
     QCOMPARE(f.boxes.messages(), QStringList{PaperNotice});

@@ -4,6 +4,7 @@
 #include "main/Startup.h"
 #include "main/sync/DelayedStart.h"
 #include "platform/data/DbQuery.h"
+#include "platform/forms/Timer.h"
 #include "settings/Settings.h"
 
 #include <QLocale>
@@ -12,6 +13,14 @@ QDateTime &MainProgramFixture::now()
 {
     static QDateTime pinned;
     return pinned;
+}
+
+void MainProgramFixture::clockFollowsTicks(Timer *timer)
+{
+    timer->OnTimer = [timer, tick = timer->OnTimer] {
+        now() = now().addMSecs(timer->Interval() + Timer::LatenessMs);
+        tick();
+    };
 }
 
 MainProgramFixture::MainProgramFixture(ProgramFolder::Options options) : folder(options)

@@ -157,7 +157,7 @@ void SyncWindowsTest::downloadSavesFileAndMarksRow()
 void SyncWindowsTest::downloadByRealTimer()
 {
     SyncFixture f;
-    DelayedStart::clock() = [] { return QDateTime::currentDateTime(); };
+    SyncFixture::clockFollowsTicks(Form3->Timer1);
     const qint64 id = f.addRow(QStringLiteral("7"));
     f.server.on(pathTarget("7"), Server::text("a/p.doc"));
     f.server.on("/Upload/a/p.doc", Server::text("paper"));
