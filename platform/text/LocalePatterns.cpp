@@ -60,14 +60,15 @@ QString withoutField(const QString &pattern, Field field)
         --begin;
         ++end;
     }
-    const qsizetype before = begin;
-    while (begin > 0 && pattern[begin - 1].isSpace())
-        --begin;
-    if (begin == before || begin == 0)
+    // The blanks before it, or where none precede it, those after it.
+    qsizetype blanks = begin;
+    while (blanks > 0 && pattern[blanks - 1].isSpace())
+        --blanks;
+    if (blanks < begin)
+        begin = blanks;
+    else
         while (end < pattern.size() && pattern[end].isSpace())
             ++end;
-    if (begin == 0 || end == pattern.size())
-        return (pattern.left(begin) + pattern.mid(end)).trimmed();
     return pattern.left(begin) + pattern.mid(end);
 }
 } // namespace
