@@ -80,7 +80,7 @@ void TChangJianWenTi::resizeEvent(QResizeEvent *event)
     Window::resizeEvent(event);
 }
 
-QString TChangJianWenTi::MemoText() const
+QString TChangJianWenTi::memoLines() const
 {
     // Block by block rather than toPlainText(), which turns no-break spaces into blanks.
     QStringList lines;
@@ -89,9 +89,21 @@ QString TChangJianWenTi::MemoText() const
     return lines.join(QStringLiteral("\r\n"));
 }
 
+QString TChangJianWenTi::MemoText() const
+{
+    // The memo splits lines at a lone LF or CR as well and gives them back joined by CR LF;
+    // an unedited text must go back as it came.
+    const QString lines = memoLines();
+    return m_textRead && lines == m_readTextLines ? m_readText : lines;
+}
+
 void TChangJianWenTi::FormShow()
 {
-    Memo1->setPlainText(dbm->LookupField(confTable, confKeyField, faqKey(), confValueField));
+    const QString text = dbm->LookupField(confTable, confKeyField, faqKey(), confValueField);
+    Memo1->setPlainText(text);
+    m_readText = text;
+    m_readTextLines = memoLines();
+    m_textRead = true;
 }
 
 void TChangJianWenTi::Button1Click()

@@ -24,7 +24,8 @@ public:
     void FormShow();
     void Button1Click();
 
-    // The memo's whole text, its lines separated by CR LF.
+    // The memo's whole text, its lines separated by CR LF; while the memo shows the lines
+    // the last showing read, the text exactly as it was read (lone LF or CR kept).
     QString MemoText() const;
 
 protected:
@@ -32,6 +33,12 @@ protected:
 
 private:
     void buildLayout();
+    // The memo's lines joined by CR LF.
+    QString memoLines() const;
+
+    bool m_textRead = false;
+    QString m_readText;      // the stored text as the last showing read it
+    QString m_readTextLines; // the memo's lines right after that showing
 };
 
 extern TChangJianWenTi *ChangJianWenTi;

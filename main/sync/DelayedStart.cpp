@@ -13,12 +13,6 @@ std::function<QDateTime()> &DelayedStart::clock()
     return now;
 }
 
-std::function<TimeFormat()> &DelayedStart::timeFormat()
-{
-    static std::function<TimeFormat()> format = [] { return TimeFormat::fromSystemLocale(); };
-    return format;
-}
-
 void DelayedStart::Restart()
 {
     m_timer->SetEnabled(false);
@@ -28,7 +22,7 @@ void DelayedStart::Restart()
 
 void DelayedStart::WriteText()
 {
-    m_edit->setText(Countdown::text(m_start, clock()(), timeFormat()()));
+    m_edit->setText(Countdown::text(m_start, clock()()));
 }
 
 bool DelayedStart::FirstMark() const

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/text/TimeFormat.h"
-
 #include <QDateTime>
 #include <functional>
 
@@ -39,9 +37,9 @@ public:
 
     const QDateTime &start() const { return m_start; }
 
-    // The clock and the time format; tests pin both.
+    // The clock; tests pin it. The countdown text follows the default locale (QLocale()),
+    // which tests pin with QLocale::setDefault().
     static std::function<QDateTime()> &clock();
-    static std::function<TimeFormat()> &timeFormat();
 
 private:
     Timer *m_timer;

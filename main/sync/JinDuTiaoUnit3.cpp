@@ -10,8 +10,8 @@
 #include "platform/forms/Timer.h"
 #include "platform/net/AntiFreeze.h"
 #include "platform/net/HttpClient.h"
+#include "platform/text/DateTimeText.h"
 #include "platform/text/Gbk.h"
-#include "platform/text/TimeFormat.h"
 
 TForm3 *Form3 = nullptr;
 

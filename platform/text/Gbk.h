@@ -7,5 +7,7 @@
 // and in the database.
 namespace Gbk {
 QByteArray encode(const QString &text);
+// A lead byte without its trail byte, also as the last byte, becomes U+FFFD: no byte of
+// an answer is dropped.
 QString decode(const QByteArray &bytes);
 } // namespace Gbk

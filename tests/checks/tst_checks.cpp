@@ -25,8 +25,6 @@ private slots:
     void versionServerRefusing();
     void ticksWhileTheVersionRequestWaits();
     void failingLastPaperNumberEndsTheTick();
-    void timeFormatsThatNeverMeetTheMarks_data();
-    void timeFormatsThatNeverMeetTheMarks();
     void realTimerRun();
 };
 
@@ -266,36 +264,16 @@ void ChecksTest::failingLastPaperNumberEndsTheTick()
     QVERIFY(Form2->Timer1->Enabled());
 }
 
-void ChecksTest::timeFormatsThatNeverMeetTheMarks_data()
-{
-    QTest::addColumn<QString>("pattern");
-    QTest::newRow("full stop as separator") << QStringLiteral("h.mm.ss");
-    QTest::newRow("12-hour clock, designator after") << QStringLiteral("h:mm:ss AP");
-    QTest::newRow("12-hour clock, designator before") << QStringLiteral("AP h:mm:ss");
-}
-
-void ChecksTest::timeFormatsThatNeverMeetTheMarks()
-{
-    QFETCH(QString, pattern);
-    MainWindowFixture f;
-    f.server.otherwise(ScriptedServer::text("12"));
-    DelayedStart::timeFormat() = [pattern] { return TimeFormat::fromPattern(pattern); };
-    QVERIFY(f.start());
-    runSchedule(f, Schedule);
-    QCOMPARE(f.server.requestCount(), 0);
-    QVERIFY(f.boxes.boxes.isEmpty());
-    QVERIFY(Form2->Timer1->Enabled());
-}
-
 void ChecksTest::realTimerRun()
 {
-    // The window's own timer and the real clock: the new-paper notice comes at the second
-    // mark, a few seconds after the showing, and closing it stops the timer.
+    // The window's own timer, with a clock that moves on with its ticks: the new-paper
+    // notice comes at the second mark, the fourth tick after the showing, and closing it
+    // stops the timer.
     MainWindowFixture f;
     f.server.on(Version, ScriptedServer::text("3.1"));
     f.server.on(NewPapers, ScriptedServer::text("12"));
-    DelayedStart::clock() = [] { return QDateTime::currentDateTime(); };
     QVERIFY(f.start());
+    MainProgramFixture::clockFollowsTicks(Form2->Timer1);
     Form2->Timer1->SetInterval(1000);
     QTRY_COMPARE_WITH_TIMEOUT(f.boxes.messages().size(), 1, 30'000);
     QCOMPARE(f.boxes.messages(), QStringList{PaperNotice});

@@ -233,6 +233,40 @@ void FaqEditorTest::textRoundTripsUnchanged()
     QCOMPARE(e.editor->MemoText(), stored);
 }
 
+void FaqEditorTest::unEditedTextIsWrittenBackAsRead_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("afterTyping"); // "!" typed at the end of the memo
+    QTest::newRow("lone LF") << u"a\nb"_s << u"a\r\nb!"_s;
+    QTest::newRow("lone CR") << u"a\rb"_s << u"a\r\nb!"_s;
+    QTest::newRow("mixed line ends") << u"a\r\nb\nc\rd\n"_s << u"a\r\nb\r\nc\r\nd\r\n!"_s;
+    QTest::newRow("CR LF") << u"a\r\nb"_s << u"a\r\nb!"_s;
+}
+
+void FaqEditorTest::unEditedTextIsWrittenBackAsRead()
+{
+    // Shown and saved unchanged, a text with lone LF or CR came back with CR LF.
+    QFETCH(QString, stored);
+    QFETCH(QString, afterTyping);
+    Editor e({u"UPDATE Conf SET F_Val = '%1'"_s.arg(stored)});
+    QCOMPARE(e.folder.scalar(FaqText), stored);
+    e.editor->Show();
+    e.editor->Button1->click();
+    QCOMPARE(e.folder.scalar(FaqText), stored);
+
+    // Shown again, still the same bytes.
+    e.reshow();
+    e.editor->Button1->click();
+    QCOMPARE(e.folder.scalar(FaqText), stored);
+
+    // Once the user has edited the memo, its lines go back joined by CR LF.
+    e.editor->Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(e.editor->Memo1, u"!"_s);
+    e.editor->Button1->click();
+    QCOMPARE(e.folder.scalar(FaqText), afterTyping);
+    QCOMPARE(e.boxes.messages(), (QStringList{Saved, Saved, Saved}));
+}
+
 void FaqEditorTest::savingWithoutConfRowMakesTextReadable()
 {
     // Saved without a FAQ row, the text used to land in a row without key: reported as
@@ -268,22 +302,27 @@ void FaqEditorTest::failedTextWriteStillWritesLog()
 void FaqEditorTest::failureInLogWriteEndsSave_data()
 {
     QTest::addColumn<QStringList>("fixture");
+    QTest::addColumn<QString>("logQuery");
     QTest::addColumn<QStringList>("expectedLog");
     const QString titles = u"INSERT INTO webList (F_Title) VALUES ('一'), ('二')"_s;
-    QTest::newRow("webList missing") << QStringList{u"DROP TABLE webList"_s} << QStringList{};
-    QTest::newRow("GXLog missing") << QStringList{titles, u"DROP TABLE GXLog"_s} << QStringList{};
+    QTest::newRow("webList missing: no log row")
+        << QStringList{u"DROP TABLE webList"_s} << LogRows << QStringList{};
+    QTest::newRow("GXLog missing: no log table made")
+        << QStringList{titles, u"DROP TABLE GXLog"_s}
+        << u"select name from sqlite_master where name like 'GXLog%'"_s << QStringList{};
     // The second turn's post is refused: the first turn's row stays as written.
     QTest::newRow("second post refused")
         << QStringList{titles, u"DROP TABLE GXLog"_s,
                        u"CREATE TABLE GXLog (F_id INTEGER PRIMARY KEY AUTOINCREMENT, F_spid TEXT, "
                        u"F_spmc TEXT, F_WZMC TEXT CHECK (F_WZMC <> '二'), F_SFGX TEXT, "
                        u"F_Biao TEXT)"_s}
-        << QStringList{written(1, u"一"_s)};
+        << LogRows << QStringList{written(1, u"一"_s)};
 }
 
 void FaqEditorTest::failureInLogWriteEndsSave()
 {
     QFETCH(QStringList, fixture);
+    QFETCH(QString, logQuery);
     QFETCH(QStringList, expectedLog);
     Editor e(fixture);
     e.editor->Show();
@@ -293,14 +332,12 @@ void FaqEditorTest::failureInLogWriteEndsSave()
     QCOMPARE(e.boxes.errors().size(), 1);
     QVERIFY(e.boxes.messages().isEmpty());
     QCOMPARE(e.folder.scalar(FaqText), u"文本"_s);
-    if (!expectedLog.isEmpty())
-        QCOMPARE(e.folder.rows(LogRows), expectedLog);
+    QCOMPARE(e.folder.rows(logQuery), expectedLog);
 
     // The next save starts afresh on both queries.
     e.editor->Button1->click();
     QCOMPARE(e.boxes.errors().size(), 2);
-    if (!expectedLog.isEmpty())
-        QCOMPARE(e.folder.rows(LogRows), expectedLog);
+    QCOMPARE(e.folder.rows(logQuery), expectedLog);
 }
 
 void FaqEditorTest::shownThroughMainWindow()

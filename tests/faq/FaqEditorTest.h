@@ -15,6 +15,8 @@ private slots:
     void save_data();
     void save();
     void textRoundTripsUnchanged();
+    void unEditedTextIsWrittenBackAsRead_data();
+    void unEditedTextIsWrittenBackAsRead();
     void savingWithoutConfRowMakesTextReadable();
     void failedTextWriteStillWritesLog();
     void failureInLogWriteEndsSave_data();

@@ -4,7 +4,10 @@
 #include "main/Startup.h"
 #include "main/sync/DelayedStart.h"
 #include "platform/data/DbQuery.h"
+#include "platform/forms/Timer.h"
 #include "settings/Settings.h"
+
+#include <QLocale>
 
 QDateTime &MainProgramFixture::now()
 {
@@ -12,11 +15,21 @@ QDateTime &MainProgramFixture::now()
     return pinned;
 }
 
+void MainProgramFixture::clockFollowsTicks(Timer *timer)
+{
+    timer->OnTimer = [timer, tick = timer->OnTimer] {
+        now() = now().addMSecs(timer->Interval() + Timer::LatenessMs);
+        tick();
+    };
+}
+
 MainProgramFixture::MainProgramFixture(ProgramFolder::Options options) : folder(options)
 {
     now() = QDateTime(QDate(2026, 3, 14), QTime(10, 0, 0));
     DelayedStart::clock() = [] { return now(); };
-    DelayedStart::timeFormat() = [] { return TimeFormat{}; };
+    // The countdown and the download time follow the default locale: one with a 24-hour
+    // clock would write "00:00:28", this one writes "0:00:28" and a 12-hour time of day.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Settings::instance().catalogueServer = server.address();
     Settings::instance().versionServer = server.address();
 }
@@ -25,7 +38,7 @@ MainProgramFixture::~MainProgramFixture()
 {
     DestroyApplicationObjects();
     DelayedStart::clock() = [] { return QDateTime::currentDateTime(); };
-    DelayedStart::timeFormat() = [] { return TimeFormat::fromSystemLocale(); };
+    QLocale::setDefault(QLocale::system());
 }
 
 void MainProgramFixture::reopenGrid()

@@ -7,9 +7,12 @@
 #include <QDateTime>
 #include <QString>
 
+class Timer;
+
 // The ground of the main program's window tests: a temporary program folder, answered
-// boxes, the scripted server as both publisher servers, and a pinned clock and time format
-// for the countdowns. The main program's objects are deleted when the fixture ends.
+// boxes, the scripted server as both publisher servers, and a pinned clock and locale
+// (en_US) for the countdowns and stored times. The main program's objects are deleted when the
+// fixture ends.
 class MainProgramFixture {
 public:
     explicit MainProgramFixture(ProgramFolder::Options options = {});
@@ -23,6 +26,10 @@ public:
 
     // The pinned clock's time; the countdowns and the download time read it.
     static QDateTime &now();
+    // Lets the timer's own ticks drive a window: each tick first moves the pinned clock on
+    // by one interval (and the timer's usual lateness), so the countdown reads as it would
+    // with punctual ticks however late a busy machine delivers them.
+    static void clockFollowsTicks(Timer *timer);
 
     // Closes and reopens the main window's catalogue query.
     static void reopenGrid();

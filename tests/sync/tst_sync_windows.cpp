@@ -8,7 +8,6 @@
 #include "platform/net/AntiFreeze.h"
 #include "platform/net/HttpClient.h"
 #include "platform/text/Gbk.h"
-#include "platform/text/TimeFormat.h"
 #include "tests/sync/SyncFixture.h"
 
 #include <QFile>
@@ -72,10 +71,14 @@ QStringList &recordWork(HttpClient *client, QStringList &log)
     return log;
 }
 
-QString marked(const QString &paperNumber, const QString &localName)
+// The download time the fixture's pinned clock and locale (en_US) give at the mark, 1.5 s
+// after a showing at 10:00:00.
+const QString TimeAtMark = QStringLiteral("3/14/2026 10:00:01 AM");
+
+QString marked(const QString &paperNumber, const QString &localName,
+               const QString &time = TimeAtMark)
 {
-    return paperNumber + QStringLiteral(u"|打开|") + dateTimeText(SyncFixture::now()) +
-           QLatin1Char('|') + localName;
+    return paperNumber + QStringLiteral(u"|打开|") + time + QLatin1Char('|') + localName;
 }
 } // namespace
 
@@ -152,7 +155,7 @@ void SyncWindowsTest::downloadSavesFileAndMarksRow()
 void SyncWindowsTest::downloadByRealTimer()
 {
     SyncFixture f;
-    DelayedStart::clock() = [] { return QDateTime::currentDateTime(); };
+    SyncFixture::clockFollowsTicks(Form3->Timer1);
     const qint64 id = f.addRow(QStringLiteral("7"));
     f.server.on(pathTarget("7"), Server::text("a/p.doc"));
     f.server.on("/Upload/a/p.doc", Server::text("paper"));
@@ -213,7 +216,7 @@ void SyncWindowsTest::gridWithoutRowAddsRow()
     QCOMPARE(f.server.requests().first().target, pathTarget(""));
     QCOMPARE(f.rowCount(), 1);
     if (expected.contains(QLatin1String("%1")))
-        expected = expected.arg(QStringLiteral(u"打开"), dateTimeText(SyncFixture::now()));
+        expected = expected.arg(QStringLiteral(u"打开"), TimeAtMark);
     QCOMPARE(f.folder.rows(QStringLiteral("select F_bh, F_ZT, F_GXSJ, F_BDWJ from QMR_TM")),
              QStringList{expected});
     QCOMPARE(f.folder.scalar(QStringLiteral("select count(*) from QMR_TM where F_bh is null and "

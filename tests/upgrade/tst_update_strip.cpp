@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 #include <memory>
 
@@ -54,7 +55,7 @@ void UpdateStrip::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     DelayedStart::clock() = [this] { return m_now; };
-    DelayedStart::timeFormat() = [] { return TimeFormat{}; };
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 void UpdateStrip::init()
