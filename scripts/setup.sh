@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   libsqlite3-dev sqlite3 libsodium-dev libjpeg62-turbo-dev
   libxcb1-dev fonts-wqy-zenhei xdg-utils
-  xvfb xauth openbox x11-utils xdotool
+  xvfb xauth openbox x11-utils xdotool imagemagick
 )
 
 missing=()
