@@ -1,8 +1,8 @@
 #include "main/HideAnimation.h"
 
+#include <QApplication>
 #include <QBackingStore>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -87,6 +87,12 @@ void play(QWidget *window, int durationMs)
     // The overlay covers the frame before the window goes, so the picture never blinks.
     overlay.show(from);
     window->hide();
+    // The program's other windows, in the picture if they lay over the window, cannot
+    // draw themselves again while no events are handled: left on screen they would show
+    // the frames smeared across them.
+    for (QWidget *other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible())
+            other->hide();
 
     QElapsedTimer clock;
     clock.start();
