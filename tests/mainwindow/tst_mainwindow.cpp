@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
@@ -33,6 +34,7 @@ private slots:
     void filterAndCaption();
     void editedSelectedNodeChangesNothingUntilReselected();
     void failingFilterKeepsCaption();
+    void gridKeepsColumnsAcrossExams();
     void ctrlDeleteAsksAndDeletes_data();
     void ctrlDeleteAsksAndDeletes();
     void startupFailure_data();
@@ -173,6 +175,24 @@ void MainWindowTest::failingFilterKeepsCaption()
     QCOMPARE(boxes.errors().size(), 1);
     QVERIFY(!Form2->ADOQuery1->Active());
     QCOMPARE(caption(), before);
+}
+
+void MainWindowTest::gridKeepsColumnsAcrossExams()
+{
+    ProgramFolder folder;
+    fillCatalogue(folder);
+    BoxRecorder boxes;
+    QVERIFY(StartZelvano());
+    QHeaderView *titles = Form2->DBGrid1->horizontalHeader();
+    Form2->TreeView1->setCurrentItem(Form2->TreeView1->topLevelItem(0));
+    QCOMPARE(titles->sectionSize(1), 296);
+    titles->resizeSection(1, 150); // as a drag of the title's border does
+    titles->moveSection(titles->visualIndex(7), 0);
+    Form2->TreeView1->setCurrentItem(Form2->TreeView1->topLevelItem(1));
+    QCOMPARE(Form2->ADOQuery1->RecordCount(), 40);
+    QCOMPARE(titles->sectionSize(1), 150);
+    QCOMPARE(titles->logicalIndex(0), 7);
+    QCOMPARE(titles->sectionSize(0), 34);
 }
 
 void MainWindowTest::ctrlDeleteAsksAndDeletes_data()
