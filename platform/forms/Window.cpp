@@ -35,9 +35,8 @@ void Window::fitFrame()
     const QMargins decorations(client.left() - frame.left(), client.top() - frame.top(),
                                frame.right() - client.right(), frame.bottom() - client.bottom());
     const QRect target = m_frameTarget;
-    // Without a window manager there are no decorations and the first fit is the last;
-    // with one, the first fit after it has framed the window is, so later moves and
-    // resizes are the user's own.
+    // Once a window manager has framed the window, this fit is the last: later moves and
+    // resizes are the user's own. Without one there are no decorations to wait for.
     if (!decorations.isNull())
         m_frameTarget = QRect();
     if (frame.topLeft() != target.topLeft())
