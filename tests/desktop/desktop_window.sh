@@ -34,6 +34,11 @@ wait_for() {
   return 1
 }
 
+# Under AddressSanitizer: the X platform's keyboard library (libxkbcommon-x11) hands
+# strndup buffers without a terminating zero, which the strict string check reports at
+# start-up; every other check stays on.
+[ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+
 tools=(Xvfb xdotool xwininfo xprop import sqlite3)
 [ "$wm" = none ] || tools+=("$wm")
 for tool in "${tools[@]}"; do
