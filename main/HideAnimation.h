@@ -2,8 +2,9 @@
 
 class QWidget;
 
-// Hides a window by collapsing a picture of it towards its centre over `durationMs`.
-// Returns when the animation is over; no events are handled meanwhile.
+// Hides a window by collapsing a picture of it, as the screen shows it, towards its centre
+// over `durationMs`; the program's other windows are hidden with it. Returns when the
+// animation is over; no events are handled meanwhile.
 namespace HideAnimation {
 void play(QWidget *window, int durationMs);
 }

@@ -1,6 +1,7 @@
 #include "main/IndexUnit2.h"
 
 #include "main/ChangJianWenTiUnit3.h"
+#include "main/DBMUnit2.h"
 #include "main/HideAnimation.h"
 #include "main/sync/AddUnit3.h"
 #include "main/sync/GengXingChengXuUnit3.h"
@@ -26,12 +27,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 TForm2 *Form2 = nullptr;
 
@@ -278,8 +281,18 @@ bool TForm2::eventFilter(QObject *watched, QEvent *event)
         m_treeFocusedOnce = true;
         if (!TreeView1->currentItem() && TreeView1->topLevelItemCount() > 0)
             TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
-    } else if (watched == Label3 && event->type() == QEvent::MouseButtonRelease) {
-        Guard::run([this] { Label3Click(); });
+    } else if (watched == Label3 && (event->type() == QEvent::MouseButtonPress ||
+                                     event->type() == QEvent::MouseButtonRelease)) {
+        // A click is a press and a release of the left button, both on the label.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            if (event->type() == QEvent::MouseButtonPress) {
+                m_label3Pressed = true;
+            } else if (std::exchange(m_label3Pressed, false) &&
+                       Label3->rect().contains(mouse->position().toPoint())) {
+                Guard::run([this] { Label3Click(); });
+            }
+        }
         return true;
     }
     return Window::eventFilter(watched, event);
@@ -289,10 +302,11 @@ void TForm2::FormShow()
 {
     m_version = Version();
     Label1->setText(m_version);
-    move(0, 0);
+    // The frame, title bar and borders included, covers the primary screen from 0, 0;
+    // the window is not maximised.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect desktop = screen->geometry();
-        resize(desktop.right() + 1, desktop.bottom() + 1);
+        setFrameRect(QRect(0, 0, desktop.right() + 1, desktop.bottom() + 1));
     }
     setWindowTitle(QStringLiteral("Zelvano") + m_version);
     m_countdown->Restart();
@@ -330,6 +344,12 @@ int &TForm2::hideAnimationMs()
 void TForm2::FormClose()
 {
     HideAnimation::play(this, hideAnimationMs());
+    // Nothing else is cleaned up and no pending change is posted; only both connections
+    // are closed, so that data.mdb alone holds every committed change and no -wal or -shm
+    // file stays behind. A file that another program holds is left to that program.
+    ADOConnection1->Close();
+    if (dbm)
+        dbm->ADOConnection1->Close();
     Application::EndProcess(0);
 }
 

@@ -96,6 +96,7 @@ private:
     QString m_version;
     std::unique_ptr<DelayedStart> m_countdown;
     bool m_treeFocusedOnce = false;
+    bool m_label3Pressed = false; // the left button went down on the link label
 };
 
 extern TForm2 *Form2;

@@ -8,6 +8,7 @@
 #include "main/sync/JinDuTiaoUnit3.h"
 #include "platform/core/Error.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/DisplayCheck.h"
 
 #include <QApplication>
 
@@ -51,6 +52,8 @@ bool StartZelvano()
 
 int RunZelvano(int argc, char **argv)
 {
+    if (const int noDisplay = DisplayCheck::checkBeforeStart(argc, argv))
+        return noDisplay;
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     if (!StartZelvano())

@@ -11,14 +11,24 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-local}
 port=${ZELVANO_PORT:-47931}
 
-"$root/scripts/setup.sh" "$build" -DZELVANO_TESTS=OFF \
-  -DZELVANO_CATALOGUE_SERVER="127.0.0.1:$port" -DZELVANO_VERSION_SERVER="127.0.0.1:$port"
-
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
-  echo "There is no display to show the window on."
-  echo "Run it under a virtual display instead:  xvfb-run -a -s '-screen 0 1280x1024x24' $0"
+# The display first: the build takes minutes, and the window needs one in the end.
+no_display() {
+  case "${QT_QPA_PLATFORM:-}" in
+    offscreen* | minimal* | vnc* | linuxfb* | eglfs*) return 1 ;;
+  esac
+  [ -n "${WAYLAND_DISPLAY:-}" ] && return 1
+  [ -z "${DISPLAY:-}" ] && return 0
+  # A display that is named but not there (an X server that has gone away).
+  if command -v xdpyinfo >/dev/null; then ! xdpyinfo >/dev/null 2>&1; else return 1; fi
+}
+if no_display; then
+  echo "There is no display to show the window on (DISPLAY: '${DISPLAY:-}')." >&2
+  echo "Run it under a virtual display instead:  xvfb-run -a -s '-screen 0 1280x1024x24' $0" >&2
   exit 2
 fi
+
+"$root/scripts/setup.sh" "$build" -DZELVANO_TESTS=OFF \
+  -DZELVANO_CATALOGUE_SERVER="127.0.0.1:$port" -DZELVANO_VERSION_SERVER="127.0.0.1:$port"
 
 port_taken() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 if port_taken "$port"; then

@@ -7,8 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools
   libsqlite3-dev sqlite3 libsodium-dev libjpeg62-turbo-dev
-  fonts-wqy-zenhei xvfb xauth
-  shared-mime-info
+  libxcb1-dev fonts-wqy-zenhei xdg-utils shared-mime-info
+  xvfb xauth openbox x11-utils xdotool imagemagick
 )
 
 missing=()

@@ -31,6 +31,11 @@ DbConnection::DbConnection(QString connectionString)
 
 DbConnection::~DbConnection()
 {
+    Close();
+}
+
+void DbConnection::Close()
+{
     m_statements.clear();
     closeHandle(m_db);
 }

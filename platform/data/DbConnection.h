@@ -24,6 +24,11 @@ public:
     // unreadable or not a database. Opening an open connection does nothing.
     void Open();
     bool Connected() const { return m_db != nullptr; }
+    // Finalizes the kept statements and closes the file, without waiting for any lock. The
+    // last connection to the file, of every process, folds the write-ahead log into the
+    // database file and removes its -wal and -shm files; while another program still has
+    // the file open they stay, and nothing committed is lost either way.
+    void Close();
 
     // The file that `Data Source` names, resolved against the working directory.
     QString DataSourcePath() const;

@@ -221,13 +221,12 @@ bool DbQuery::readRowIds(sqlite3 *db)
     const QString text = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
                          QStringLiteral(" from ") + quotedName(d->table) +
                          QStringLiteral(" where rowid = ?");
-    // One statement of its own reads the rows: a grid page reads a row at a time. It is
-    // reset after each row, so it holds no lock while the cursor waits.
+    // A grid page reads a row at a time, each with the connection's kept statement for
+    // this text: between reads no statement is held outside the cache, so closing the
+    // connection finalizes every statement and really closes the file.
     struct Reader {
         DbConnection *connection;
         QString text;
-        sqlite3 *preparedOn = nullptr;
-        SqliteStatement statement;
     };
     auto reader = std::make_shared<Reader>(Reader{m_connection, text});
     d->rows.setFetch(
@@ -235,19 +234,14 @@ bool DbQuery::readRowIds(sqlite3 *db)
             sqlite3 *db = reader->connection->handle();
             if (!db)
                 return;
-            if (!reader->statement || reader->preparedOn != db) {
-                reader->preparedOn = nullptr;
-                if (!SqliteStatement::tryPrepare(db, reader->text, reader->statement))
-                    return;
-                reader->preparedOn = db;
-            }
-            sqlite3_stmt *stmt = reader->statement.get();
-            sqlite3_reset(stmt);
-            reader->statement.bindInt64(1, rowId);
-            const bool found = reader->statement.step();
-            if (found)
-                take(stmt);
-            sqlite3_reset(stmt);
+            StatementCache &cache = reader->connection->statements();
+            SqliteStatement prepared;
+            if (!cache.tryTake(db, reader->text, prepared))
+                return;
+            BorrowedStatement statement(cache, reader->text, std::move(prepared));
+            statement->bindInt64(1, rowId);
+            if (statement->step())
+                take(statement->get());
         },
         1);
     return true;

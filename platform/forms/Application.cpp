@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -22,11 +23,23 @@ QPointer<Window> &mainForm()
     return w;
 }
 
+bool anyStayingOnTop()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget *window) {
+        return window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+}
+
 bool showBox(Application::BoxKind kind, const QString &caption, const QString &text)
 {
     if (hook() && hook()->box)
         return hook()->box(kind, caption, text);
     QMessageBox box;
+    // Above the program's strips, which stay on top: a window manager would otherwise
+    // stack the box under the strip that asked it, its button out of reach.
+    if (anyStayingOnTop())
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setWindowTitle(caption);
     // Texts can carry a server's words (an answer's status line, say): never let Qt take
     // them for rich text with live links.

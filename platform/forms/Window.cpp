@@ -22,6 +22,30 @@ void Window::setClientSize(int width, int height)
     resize(width, height);
 }
 
+void Window::setFrameRect(const QRect &frame)
+{
+    m_frameTarget = frame;
+    fitFrame();
+}
+
+void Window::fitFrame()
+{
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QMargins decorations(client.left() - frame.left(), client.top() - frame.top(),
+                               frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QRect target = m_frameTarget;
+    // Once a window manager has framed the window, this fit is the last: later moves and
+    // resizes are the user's own. Without one there are no decorations to wait for.
+    if (!decorations.isNull())
+        m_frameTarget = QRect();
+    if (frame.topLeft() != target.topLeft())
+        move(target.topLeft());
+    const QSize size = target.size().shrunkBy(decorations);
+    if (client.size() != size)
+        resize(size);
+}
+
 void Window::placeAtFirstShow()
 {
     if (!m_centreAtFirstShow)
@@ -73,5 +97,11 @@ bool Window::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate && OnActivate)
         Guard::run(OnActivate);
+    // A platform that knows its decorations at once tells at the showing; a window
+    // manager tells by moving the window into its frame.
+    const bool placed = event->type() == QEvent::Show || event->type() == QEvent::Move ||
+                        event->type() == QEvent::Resize;
+    if (placed && m_frameTarget.isValid() && isVisible())
+        fitFrame();
     return QWidget::event(event);
 }

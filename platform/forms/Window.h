@@ -27,6 +27,10 @@ public:
     // Centre over the main window at the first showing (a negative offset becomes 0).
     void setCentreOverMainAtFirstShow(bool on) { m_centreAtFirstShow = on; }
     void setClientSize(int width, int height);
+    // Places the window so that its frame, the window manager's title bar and borders
+    // included, covers `frame`. The decorations are known only once the window manager
+    // has framed the shown window: the size is fitted again then, once.
+    void setFrameRect(const QRect &frame);
 
     bool hasBeenShown() const { return m_shownOnce; }
 
@@ -36,7 +40,9 @@ protected:
 
 private:
     void placeAtFirstShow();
+    void fitFrame();
 
     bool m_centreAtFirstShow = false;
     bool m_shownOnce = false;
+    QRect m_frameTarget; // valid until the window manager's frame has been fitted
 };

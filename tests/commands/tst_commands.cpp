@@ -9,6 +9,7 @@
 #include "tests/commands/MainWindowFixture.h"
 
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +33,7 @@ private slots:
     void secondDoubleClickWhileStripIsOnScreen();
     void openPaperPath_data();
     void openPaperPath();
+    void linkLabelOpensMakersAddress_data();
     void linkLabelOpensMakersAddress();
     void commandsAndTheMainTimer_data();
     void commandsAndTheMainTimer();
@@ -383,19 +385,55 @@ void CommandsTest::openPaperPath()
     QVERIFY(!Form3->isVisible());
 }
 
+void CommandsTest::linkLabelOpensMakersAddress_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("left click") << "left" << true;
+    QTest::newRow("right click") << "right" << false;
+    QTest::newRow("middle click") << "middle" << false;
+    QTest::newRow("release without a press on the label") << "release only" << false;
+    QTest::newRow("press on the label, release off it") << "dragged off" << false;
+    QTest::newRow("press off the label, release on it") << "dragged on" << false;
+}
+
+// Any release on the label used to open the address: a right or middle click too.
 void CommandsTest::linkLabelOpensMakersAddress()
 {
+    QFETCH(QString, gesture);
+    QFETCH(bool, opens);
     MainWindowFixture f;
-    const QString saved = Settings::instance().makerUrl;
+    const auto restore = qScopeGuard(
+        [saved = Settings::instance().makerUrl] { Settings::instance().makerUrl = saved; });
     Settings::instance().makerUrl = QStringLiteral("http://maker.test/zelvano?a=1&b=2");
-    const bool started = f.start();
-    if (started) {
-        QCOMPARE(Form2->Label3->text(), QStringLiteral("http://maker.test/zelvano?a=1&b=2"));
-        QTest::mouseClick(Form2->Label3, Qt::LeftButton);
+    QVERIFY(f.start());
+    QLabel *label = Form2->Label3;
+    QCOMPARE(label->text(), QStringLiteral("http://maker.test/zelvano?a=1&b=2"));
+    const QPoint inside = label->rect().center();
+    const QPoint outside = label->rect().bottomRight() + QPoint(20, 20);
+    if (gesture == QLatin1String("left")) {
+        QTest::mouseClick(label, Qt::LeftButton, {}, inside);
+    } else if (gesture == QLatin1String("right")) {
+        QTest::mouseClick(label, Qt::RightButton, {}, inside);
+    } else if (gesture == QLatin1String("middle")) {
+        QTest::mouseClick(label, Qt::MiddleButton, {}, inside);
+    } else if (gesture == QLatin1String("release only")) {
+        QTest::mouseRelease(label, Qt::LeftButton, {}, inside);
+    } else if (gesture == QLatin1String("dragged off")) {
+        // The label keeps the mouse from its press on: the release comes to it, off its area.
+        QTest::mousePress(label, Qt::LeftButton, {}, inside);
+        QTest::mouseRelease(label, Qt::LeftButton, {}, outside);
+    } else {
+        QTest::mousePress(Form2->GroupBox1, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(label, Qt::LeftButton, {}, inside);
     }
-    Settings::instance().makerUrl = saved;
-    QVERIFY(started);
-    QCOMPARE(f.boxes.opened, QStringList{QStringLiteral("http://maker.test/zelvano?a=1&b=2")});
+    QCOMPARE(f.boxes.opened, opens
+                                 ? QStringList{QStringLiteral("http://maker.test/zelvano?a=1&b=2")}
+                                 : QStringList{});
+    // A right click after any of them, then a real click: exactly one more opening.
+    QTest::mouseClick(label, Qt::RightButton, {}, inside);
+    QTest::mouseClick(label, Qt::LeftButton, {}, inside);
+    QCOMPARE(f.boxes.opened.size(), opens ? 2 : 1);
     QVERIFY(f.boxes.boxes.isEmpty());
 }
 

@@ -61,6 +61,8 @@ private slots:
     void failedMoveKeepsTheQueryRow();
     void doubleClickActsOnTheCurrentRow();
     void readsOnlyTheRowsOnScreen();
+    void columnsKeepTheUsersLayout_data();
+    void columnsKeepTheUsersLayout();
 };
 
 void TestDbGrid::modelStaysConsistentThroughQueryChanges()
@@ -193,6 +195,60 @@ void TestDbGrid::readsOnlyTheRowsOnScreen()
     f.query.MoveTo(4990);
     QCoreApplication::processEvents();
     QVERIFY(f.grid.rowAt(f.grid.visualRect(f.grid.currentIndex()).center().y()) == 4990);
+}
+
+void TestDbGrid::columnsKeepTheUsersLayout_data()
+{
+    QTest::addColumn<QString>("reopen");
+    QTest::newRow("closed and opened") << "same";
+    QTest::newRow("opened with another text") << "filtered";
+    QTest::newRow("opened on no rows") << "empty";
+}
+
+// Every reopen of the query (an exam chosen, an import) used to put the designed widths
+// back over the ones the user had dragged.
+void TestDbGrid::columnsKeepTheUsersLayout()
+{
+    QFETCH(QString, reopen);
+    GridFixture f(5);
+    QVERIFY(f.show());
+    QHeaderView *titles = f.grid.horizontalHeader();
+    QCOMPARE(titles->sectionSize(1), 296);
+
+    // The user drags the right border of the title column 60 pixels to the right ...
+    const int border = titles->sectionViewportPosition(1) + titles->sectionSize(1) - 1;
+    const int y = titles->height() / 2;
+    QTest::mousePress(titles->viewport(), Qt::LeftButton, {}, QPoint(border, y));
+    for (int dx = 10; dx <= 60; dx += 10)
+        QTest::mouseMove(titles->viewport(), QPoint(border + dx, y));
+    QTest::mouseRelease(titles->viewport(), Qt::LeftButton, {}, QPoint(border + 60, y));
+    QCOMPARE(titles->sectionSize(1), 356);
+    // ... and puts the state column first.
+    titles->moveSection(titles->visualIndex(2), 0);
+    const QList<int> order{2, 0, 1, 3, 4};
+    auto layout = [titles] {
+        QList<int> logical;
+        for (int place = 0; place < titles->count(); ++place)
+            logical << titles->logicalIndex(place);
+        return logical;
+    };
+    QCOMPARE(layout(), order);
+
+    f.query.Close();
+    if (reopen == QLatin1String("filtered"))
+        f.query.SetSQL(QStringLiteral("select * from QMR_TM where F_SJMC <> 't2' order by f_id"));
+    else if (reopen == QLatin1String("empty"))
+        f.query.SetSQL(QStringLiteral("select * from QMR_TM where 0"));
+    f.query.Open();
+    QCOMPARE(titles->sectionSize(1), 356);
+    QCOMPARE(titles->sectionSize(0), 34);
+    QCOMPARE(titles->sectionSize(2), 92);
+    QCOMPARE(layout(), order);
+
+    // New column definitions start over from their designed widths and order.
+    f.grid.setColumns(f.grid.columns());
+    QCOMPARE(titles->sectionSize(1), 296);
+    QCOMPARE(layout(), (QList<int>{0, 1, 2, 3, 4}));
 }
 
 QTEST_MAIN(TestDbGrid)

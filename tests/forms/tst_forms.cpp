@@ -21,6 +21,8 @@ private slots:
     void firstShowCentresOverMainWindow();
     void timerStateChanges();
     void titleIsExecutableNameWithoutExtension();
+    void boxStaysAboveStrips_data();
+    void boxStaysAboveStrips();
 };
 
 void FormsTest::errorBoxText_data()
@@ -156,6 +158,35 @@ void FormsTest::timerStateChanges()
 void FormsTest::titleIsExecutableNameWithoutExtension()
 {
     QCOMPARE(Application::Title(), QStringLiteral("tst_forms"));
+}
+
+void FormsTest::boxStaysAboveStrips_data()
+{
+    QTest::addColumn<bool>("stripShown");
+    QTest::newRow("a strip on screen") << true;
+    QTest::newRow("no strip") << false;
+}
+
+// A box asked for by a strip used to open under it: the strip stays on top, and a window
+// manager stacked the box below, its OK button hidden.
+void FormsTest::boxStaysAboveStrips()
+{
+    QFETCH(bool, stripShown);
+    Window main;
+    main.Show();
+    Window strip;
+    strip.setStripStyle();
+    if (stripShown)
+        strip.Show();
+    bool onTop = !stripShown;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        box->close();
+    });
+    Application::ShowMessage(QStringLiteral("done"));
+    QCOMPARE(onTop, stripShown);
 }
 
 QTEST_MAIN(FormsTest)

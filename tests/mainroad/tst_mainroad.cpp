@@ -4,7 +4,6 @@
 #include "platform/data/DbQuery.h"
 #include "platform/data/widgets/DBGrid.h"
 #include "platform/forms/Timer.h"
-#include "platform/text/Gbk.h"
 #include "tests/commands/MainWindowFixture.h"
 #include "tests/support/publisher/SampleCatalogue.h"
 
@@ -75,7 +74,10 @@ void MainRoadTest::newPapersUpdateDownloadOpen()
     QCOMPARE(Form2->ADOQuery1->FieldAsString(QStringLiteral("F_BDWJ")), QStringLiteral("1005.txt"));
     QFile paper(f.folder.file(QStringLiteral("DownLoad/1005.txt")));
     QVERIFY(paper.open(QIODevice::ReadOnly));
-    QVERIFY(Gbk::decode(paper.readAll())
+    // Saved as served: UTF-8 with a byte-order mark, which the desktop's viewer reads right.
+    const QByteArray saved = paper.readAll();
+    QVERIFY(saved.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(QString::fromUtf8(saved.mid(3))
                 .startsWith(QStringLiteral(u"2025年公务员考试行测模拟卷（一）")));
 
     // ... and a second double click opens it.

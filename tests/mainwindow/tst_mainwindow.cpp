@@ -1,4 +1,5 @@
 #include "main/ChangJianWenTiUnit3.h"
+#include "main/DBMUnit2.h"
 #include "main/IndexUnit2.h"
 #include "main/Startup.h"
 #include "main/sync/AddUnit3.h"
@@ -12,11 +13,13 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
+#include <sqlite3.h>
 
 // The main window over a real catalogue: start-up, showing, the exam filter with its
 // page caption, Ctrl+Delete, the start-up failure and the close path.
@@ -31,11 +34,14 @@ private slots:
     void filterAndCaption();
     void editedSelectedNodeChangesNothingUntilReselected();
     void failingFilterKeepsCaption();
+    void gridKeepsColumnsAcrossExams();
     void ctrlDeleteAsksAndDeletes_data();
     void ctrlDeleteAsksAndDeletes();
     void startupFailure_data();
     void startupFailure();
     void closePlaysAnimationThenEndsProcess();
+    void endLeavesEveryChangeInDataMdb_data();
+    void endLeavesEveryChangeInDataMdb();
 
 private:
     void fillCatalogue(ProgramFolder &folder);
@@ -85,8 +91,10 @@ void MainWindowTest::showingSetsCaptionVersionAndCoversScreen()
     QVERIFY(StartZelvano());
     QCOMPARE(Form2->windowTitle(), QStringLiteral("Zelvano3.1"));
     QCOMPARE(Form2->Label1->text(), QStringLiteral("3.1"));
-    QCOMPARE(Form2->pos(), QPoint(0, 0));
-    QCOMPARE(Form2->size(), QGuiApplication::primaryScreen()->geometry().size());
+    // The frame, decorations included, is the primary screen (a desktop's window manager
+    // is checked by the desktop test).
+    QCOMPARE(Form2->frameGeometry(),
+             QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->geometry().size()));
     QVERIFY(!Form2->isMaximized());
     QVERIFY(Form2->Timer1->Enabled());
     // The version label lies under the tree, which covers it: the topmost widget at
@@ -174,6 +182,24 @@ void MainWindowTest::failingFilterKeepsCaption()
     QCOMPARE(caption(), before);
 }
 
+void MainWindowTest::gridKeepsColumnsAcrossExams()
+{
+    ProgramFolder folder;
+    fillCatalogue(folder);
+    BoxRecorder boxes;
+    QVERIFY(StartZelvano());
+    QHeaderView *titles = Form2->DBGrid1->horizontalHeader();
+    Form2->TreeView1->setCurrentItem(Form2->TreeView1->topLevelItem(0));
+    QCOMPARE(titles->sectionSize(1), 296);
+    titles->resizeSection(1, 150); // as a drag of the title's border does
+    titles->moveSection(titles->visualIndex(7), 0);
+    Form2->TreeView1->setCurrentItem(Form2->TreeView1->topLevelItem(1));
+    QCOMPARE(Form2->ADOQuery1->RecordCount(), 40);
+    QCOMPARE(titles->sectionSize(1), 150);
+    QCOMPARE(titles->logicalIndex(0), 7);
+    QCOMPARE(titles->sectionSize(0), 34);
+}
+
 void MainWindowTest::ctrlDeleteAsksAndDeletes_data()
 {
     QTest::addColumn<bool>("answer");
@@ -249,6 +275,7 @@ void MainWindowTest::closePlaysAnimationThenEndsProcess()
     ProgramFolder folder;
     BoxRecorder boxes;
     QVERIFY(StartZelvano());
+    QVERIFY(QTest::qWaitForWindowExposed(Form2));
     int ticksDuringClose = 0;
     bool closing = false;
     QTimer ticker;
@@ -256,15 +283,102 @@ void MainWindowTest::closePlaysAnimationThenEndsProcess()
     connect(&ticker, &QTimer::timeout, this, [&] { ticksDuringClose += closing; });
     ticker.start();
     QElapsedTimer clock;
+    qint64 endedAfterMs = -1;
+    bool visibleAtEnd = true;
+    boxes.whileEnding = [&](int) {
+        endedAfterMs = clock.elapsed();
+        visibleAtEnd = Form2->isVisible();
+    };
     clock.start();
     closing = true;
     Form2->N5Click();
     closing = false;
-    QVERIFY(clock.elapsed() >= 900);
+    // The whole animation comes first; only then does the process end.
+    QVERIFY2(endedAfterMs >= 900, qPrintable(QString::number(endedAfterMs)));
+    QVERIFY(!visibleAtEnd);
     QCOMPARE(ticksDuringClose, 0);
     QCOMPARE(boxes.endedWith, QList<int>{0});
-    QVERIFY(!Form2->isVisible());
     QVERIFY(boxes.boxes.isEmpty());
+}
+
+void MainWindowTest::endLeavesEveryChangeInDataMdb_data()
+{
+    QTest::addColumn<bool>("heldByAnother");
+    QTest::newRow("the program alone") << false;
+    QTest::newRow("another program holds a write lock") << true;
+}
+
+// The process used to end with both connections open: data.mdb-wal and -shm stayed behind
+// and data.mdb alone lacked the run's last changes.
+void MainWindowTest::endLeavesEveryChangeInDataMdb()
+{
+    QFETCH(bool, heldByAnother);
+    ProgramFolder folder;
+    fillCatalogue(folder);
+    BoxRecorder boxes;
+    QVERIFY(StartZelvano());
+    // A change through each connection: a deleted row through the main window's, a
+    // setting through the data module's.
+    Form2->TreeView1->setCurrentItem(Form2->TreeView1->topLevelItem(0));
+    const QString id = Form2->ADOQuery1->FieldAsString(QStringLiteral("F_id"));
+    Form2->DBGrid1->setFocus();
+    QTest::keyClick(Form2->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(dbm->UpdateField(QStringLiteral("Conf"), QStringLiteral("F_Name"),
+                              QStringLiteral("probe"), QStringLiteral("F_Val"),
+                              QStringLiteral(u"值"), QStringLiteral("ok")),
+             QStringLiteral("ok"));
+    const QString wal = folder.databasePath() + QStringLiteral("-wal");
+    const QString shm = folder.databasePath() + QStringLiteral("-shm");
+    QVERIFY2(QFileInfo(wal).size() > 0, "the changes are not in the write-ahead log yet");
+
+    sqlite3 *other = nullptr;
+    if (heldByAnother) {
+        QCOMPARE(sqlite3_open(QFile::encodeName(folder.databasePath()).constData(), &other),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    const int savedMs = TForm2::hideAnimationMs();
+    TForm2::hideAnimationMs() = 50;
+    QElapsedTimer clock;
+    qint64 endedAfterMs = -1;
+    boxes.whileEnding = [&](int) { endedAfterMs = clock.elapsed(); };
+    clock.start();
+    Form2->N5Click();
+    TForm2::hideAnimationMs() = savedMs;
+    QCOMPARE(boxes.endedWith, QList<int>{0});
+    if (heldByAnother) {
+        // The end does not wait for the lock; the other program, last to close, puts the
+        // log into the file.
+        QVERIFY2(endedAfterMs < 3000, qPrintable(QString::number(endedAfterMs)));
+        sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+        QCOMPARE(sqlite3_close(other), SQLITE_OK);
+    }
+    QVERIFY(!QFile::exists(wal));
+    QVERIFY(!QFile::exists(shm));
+
+    // data.mdb alone, copied elsewhere as a backup would be, holds both changes.
+    QTemporaryDir backup;
+    const QString copy = backup.filePath(QStringLiteral("data.mdb"));
+    QVERIFY(QFile::copy(folder.databasePath(), copy));
+    sqlite3 *db = nullptr;
+    QCOMPARE(
+        sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
+    auto scalar = [db](const QString &sql) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+        QString value;
+        if (st && sqlite3_step(st) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return value;
+    };
+    QCOMPARE(scalar(QStringLiteral("select count(*) from QMR_TM where F_id = ") + id),
+             QStringLiteral("0"));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from QMR_TM")), QStringLiteral("119"));
+    QCOMPARE(scalar(QStringLiteral("select F_Val from Conf where F_Name = 'probe'")),
+             QStringLiteral(u"值"));
+    sqlite3_close(db);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -12,7 +12,11 @@ BoxRecorder::BoxRecorder()
                 whileOpen(box);
             return kind == Application::BoxKind::Confirm ? confirmAnswer : true;
         },
-        [this](int code) { endedWith << code; },
+        [this](int code) {
+            endedWith << code;
+            if (whileEnding)
+                whileEnding(code);
+        },
     });
     Shell::setHook({
         [this](const QUrl &url) {

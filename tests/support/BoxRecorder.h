@@ -29,6 +29,8 @@ public:
     bool startResult = true;
     // Runs while a box is "open", as a modal box's event loop would (optional).
     std::function<void(const Box &)> whileOpen;
+    // Runs where the process would end, to see what had happened by then (optional).
+    std::function<void(int exitCode)> whileEnding;
 
     QStringList texts(Application::BoxKind kind) const;
     QStringList messages() const { return texts(Application::BoxKind::Message); }

@@ -46,8 +46,16 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new QueryTableMode
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) { onViewRowChanged(current); });
+    // A reset (the query closed or opened) lays the titles out afresh: the columns get
+    // back the widths and order they had before it.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { keepColumnLayout(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        applyColumnWidths();
+        if (m_columnsDesigned || !restoreColumnLayout()) {
+            applyColumnOrder();
+            applyColumnWidths();
+        }
+        m_columnsDesigned = false;
         selectQueryRow();
     });
     connect(titles, &QHeaderView::sectionDoubleClicked, this,
@@ -72,6 +80,10 @@ void DBGrid::setQuery(DbQuery *query)
 
 void DBGrid::setColumns(const QList<DBGridColumn> &columns)
 {
+    // New columns start with their designed widths, in their designed order.
+    m_keptWidths.clear();
+    m_keptOrder.clear();
+    m_columnsDesigned = true;
     m_model->setColumns(columns);
 }
 
@@ -110,6 +122,48 @@ void DBGrid::applyColumnWidths()
         const int width = i < defined.size() ? defined[i].width : 0;
         horizontalHeader()->resizeSection(i, width > 0 ? width : defaultWidth);
     }
+}
+
+// The columns in the order of their definitions.
+void DBGrid::applyColumnOrder()
+{
+    QHeaderView *titles = horizontalHeader();
+    for (int place = 0; place < titles->count(); ++place) {
+        const int from = titles->visualIndex(place);
+        if (from != place)
+            titles->moveSection(from, place);
+    }
+}
+
+void DBGrid::keepColumnLayout()
+{
+    const QHeaderView *titles = horizontalHeader();
+    const int count = titles->count();
+    if (count == 0 || m_columnsDesigned)
+        return;
+    m_keptWidths.resize(count);
+    m_keptOrder.resize(count);
+    for (int i = 0; i < count; ++i) {
+        m_keptWidths[i] = titles->sectionSize(i);
+        m_keptOrder[i] = titles->logicalIndex(i);
+    }
+}
+
+// False when there is nothing kept for columns like these.
+bool DBGrid::restoreColumnLayout()
+{
+    QHeaderView *titles = horizontalHeader();
+    const int count = titles->count();
+    if (count == 0 || count != m_keptWidths.size())
+        return false;
+    for (int i = 0; i < count; ++i)
+        titles->resizeSection(i, m_keptWidths[i]);
+    for (int place = 0; place < count; ++place) {
+        const int from = titles->visualIndex(m_keptOrder[place]);
+        if (from != place)
+            titles->moveSection(from, place);
+    }
+    return true;
 }
 
 // Puts the selection on the query's current row, without moving the query back.

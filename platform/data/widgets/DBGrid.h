@@ -12,7 +12,8 @@ class QueryTableModel;
 // A grid that shows a query through column definitions and follows the query's current
 // row both ways: choosing a row makes it the query's current row, moving the query
 // selects its row. Whole rows are selected, the row indicator is at the left, columns can
-// be resized and moved by their titles, cells are never edited. Ctrl+Delete deletes the
+// be resized and moved by their titles, and keep the widths and order the user gave them
+// when the query is closed and opened again; cells are never edited. Ctrl+Delete deletes the
 // current row after the question "Delete record?". A double click emits doubleClicked()
 // once the clicked row is current; a double click on the titles or below the last row
 // emits it for the row that is current already.
@@ -41,6 +42,9 @@ protected:
 
 private:
     void applyColumnWidths();
+    void applyColumnOrder();
+    void keepColumnLayout();
+    bool restoreColumnLayout();
     void applyRowHeight();
     void selectQueryRow();
     void onViewRowChanged(const QModelIndex &current);
@@ -49,4 +53,9 @@ private:
     QueryTableModel *m_model;
     QPointer<DbQuery> m_query;
     bool m_following = false;
+    // Widths by column and columns by place, as they were before the model was last
+    // reset; empty until the designed columns have been laid out.
+    QList<int> m_keptWidths;
+    QList<int> m_keptOrder;
+    bool m_columnsDesigned = false; // new columns wait for their designed layout
 };

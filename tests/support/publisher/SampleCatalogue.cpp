@@ -111,7 +111,10 @@ bool paperFile(const QByteArray &path, QByteArray &bytes)
                          QStringLiteral(u"　") + paper->subject + QStringLiteral(u"　") +
                          paper->category + QStringLiteral("\r\n") + paper->description +
                          QStringLiteral(u"\r\n\r\n一、单项选择题（共20题）\r\n……\r\n");
-    bytes = Gbk::encode(text);
+    // The paper itself is a file for the desktop's own viewer: UTF-8 with a byte-order
+    // mark, which every text editor reads as such (GBK plain text would show as
+    // mojibake). Only the catalogue's texts are GBK on the wire.
+    bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     return true;
 }
 
@@ -127,7 +130,7 @@ ScriptedServer::Script answer(const QByteArray &target)
         return ScriptedServer::text(paperFilePath(target.mid(PaperFilePathPath.size())));
     QByteArray bytes;
     if (target.startsWith(UploadPath) && paperFile(target.mid(UploadPath.size()), bytes))
-        return ScriptedServer::answer(200, {{"Content-Type", "text/plain; charset=gbk"}}, bytes);
+        return ScriptedServer::answer(200, {{"Content-Type", "text/plain; charset=utf-8"}}, bytes);
     return ScriptedServer::answer(404, {}, {});
 }
 } // namespace SampleCatalogue

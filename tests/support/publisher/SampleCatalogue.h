@@ -7,7 +7,8 @@
 #include <QString>
 
 // A small publisher: a handful of papers of both exams, served the way the publisher's
-// catalogue and version servers answer. Every text goes on the wire in GBK.
+// catalogue and version servers answer. Every text of the catalogue goes on the wire in
+// GBK; the paper files are UTF-8 text with a byte-order mark, which a desktop opens right.
 namespace SampleCatalogue {
 struct Paper {
     int number; // the publisher's paper number, sent as <F_id>
