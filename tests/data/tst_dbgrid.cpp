@@ -63,6 +63,8 @@ private slots:
     void readsOnlyTheRowsOnScreen();
     void columnsKeepTheUsersLayout_data();
     void columnsKeepTheUsersLayout();
+    void dateColumnShowsAStoredTimeWhole_data();
+    void dateColumnShowsAStoredTimeWhole();
 };
 
 void TestDbGrid::modelStaysConsistentThroughQueryChanges()
@@ -249,6 +251,38 @@ void TestDbGrid::columnsKeepTheUsersLayout()
     f.grid.setColumns(f.grid.columns());
     QCOMPARE(titles->sectionSize(1), 296);
     QCOMPARE(layout(), (QList<int>{0, 1, 2, 3, 4}));
+}
+
+void TestDbGrid::dateColumnShowsAStoredTimeWhole_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("stored");
+    // en_US's four-digit year and "PM" once cut the text off at 24 average characters.
+    QTest::newRow("en_US") << "en_US"
+                           << "12/28/2026 10:28:28 PM";
+    QTest::newRow("zh_CN") << "zh_CN" << QStringLiteral(u"2026/12/28 22:28:28");
+    QTest::newRow("de_DE") << "de_DE"
+                           << "28.12.2026 22:28:28";
+    QTest::newRow("ja_JP") << "ja_JP"
+                           << "2026/12/28 22:28:28";
+}
+
+void TestDbGrid::dateColumnShowsAStoredTimeWhole()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, stored);
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    GridFixture f(1);
+    f.folder.exec(QStringLiteral("update QMR_TM set F_GXSJ = '%1'").arg(stored));
+    f.query.Close();
+    f.query.Open();
+    QVERIFY(f.show());
+    const QRect cell = f.grid.visualRect(f.grid.model()->index(0, 3));
+    QVERIFY2(f.grid.fontMetrics().horizontalAdvance(stored) < cell.width(),
+             qPrintable(QStringLiteral("%1 px of text in a %2 px column")
+                            .arg(f.grid.fontMetrics().horizontalAdvance(stored))
+                            .arg(cell.width())));
 }
 
 QTEST_MAIN(TestDbGrid)

@@ -5,18 +5,31 @@
 #include "platform/data/widgets/QueryTableModel.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Guard.h"
+#include "platform/text/DateTimeText.h"
 
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <algorithm>
 
 namespace {
-// A column without a width of its own is wide enough for a text of this many average
-// characters of the grid's font (a date and a time fit).
+// A column without a width of its own is at least this many average characters of the
+// grid's font wide.
 constexpr int DefaultColumnCharacters = 24;
 } // namespace
+
+// ...and wide enough for a stored date and time of the user's locale with two-digit
+// month, day and hour, such as "12/28/2000 10:28:28 PM", with a character's room to spare.
+int DBGrid::defaultColumnWidth() const
+{
+    const QDateTime widest(QDate(2000, 12, 28), QTime(22, 28, 28));
+    const QFontMetrics metrics = fontMetrics();
+    const int dateAndTime =
+        metrics.horizontalAdvance(dateTimeText(widest, QLocale())) + 2 * metrics.averageCharWidth();
+    return std::max(metrics.averageCharWidth() * DefaultColumnCharacters, dateAndTime);
+}
 
 DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new QueryTableModel(this))
 {
@@ -33,7 +46,7 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new QueryTableMode
     QHeaderView *titles = horizontalHeader();
     titles->setSectionsMovable(true);
     titles->setSectionResizeMode(QHeaderView::Interactive);
-    titles->setDefaultSectionSize(fontMetrics().averageCharWidth() * DefaultColumnCharacters);
+    titles->setDefaultSectionSize(defaultColumnWidth());
     titles->setHighlightSections(false);
     titles->setStretchLastSection(false);
 
@@ -117,7 +130,7 @@ void DBGrid::applyRowHeight()
 void DBGrid::applyColumnWidths()
 {
     const QList<DBGridColumn> &defined = m_model->columns();
-    const int defaultWidth = fontMetrics().averageCharWidth() * DefaultColumnCharacters;
+    const int defaultWidth = defaultColumnWidth();
     for (int i = 0; i < m_model->columnCount(); ++i) {
         const int width = i < defined.size() ? defined[i].width : 0;
         horizontalHeader()->resizeSection(i, width > 0 ? width : defaultWidth);

@@ -41,6 +41,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    int defaultColumnWidth() const;
     void applyColumnWidths();
     void applyColumnOrder();
     void keepColumnLayout();
