@@ -37,7 +37,6 @@ public:
     // The URL that stands for a request in Qt's terms: empty when the host is not one.
     static QUrl requestUrl(const QByteArray &host, const QByteArray &pathAndQuery);
 
-    bool isEmpty() const { return allCookies().isEmpty(); }
     using QNetworkCookieJar::allCookies;
 
     bool setCookiesFromUrl(const QList<QNetworkCookie> &cookieList, const QUrl &url) override;
