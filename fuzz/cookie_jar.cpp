@@ -2,9 +2,10 @@
 // each line's first byte is the operation, the second picks a host:
 //   S<host><path> TAB <Set-Cookie value>   the answer to a request sets a cookie
 //   G<host><path>                          a request: which cookies go with it
-//   M<host><count>                         the host sets <count> cookies of its own
-// Checked after every operation: the limits hold (4096 bytes a cookie, 50 a domain, 3000
-// in all); every stored cookie may be set by the host whose answer brought it (its own
+//   M<host><count><spread>                 hosts below <host> set <count> cookies
+// Checked after every operation, with small limits: the limits hold (bytes a cookie,
+// cookies a domain, cookies in all), the cookies that stay keep their order (oldest
+// first); every stored cookie may be set by the host whose answer brought it (its own
 // host, or a Domain above it of at least two labels; an address only itself); a cookie
 // set without a Path applies to the whole host. For a request: exactly the stored
 // cookies that apply to its host and path go with it (an address matching only itself,
@@ -97,12 +98,12 @@ struct Tracker {
     void checkJar(const CookieJar &jar) const
     {
         const QList<QNetworkCookie> all = jar.allCookies();
-        FUZZ_CHECK(all.size() <= CookieJar::MaxCookies);
+        FUZZ_CHECK(all.size() <= jar.limits().maxCookies);
         QHash<QString, int> perDomain;
         QSet<QString> identities;
         for (const QNetworkCookie &c : all) {
-            FUZZ_CHECK(++perDomain[bare(c.domain())] <= CookieJar::MaxPerDomain);
-            FUZZ_CHECK(c.name().size() + c.value().size() <= CookieJar::MaxCookieBytes);
+            FUZZ_CHECK(++perDomain[bare(c.domain())] <= jar.limits().maxPerDomain);
+            FUZZ_CHECK(c.name().size() + c.value().size() <= jar.limits().maxCookieBytes);
             FUZZ_CHECK(!c.name().isEmpty());
             FUZZ_CHECK(c.path().startsWith(QLatin1Char('/')));
             for (char ch : c.name() + c.value())
@@ -130,6 +131,20 @@ void set(CookieJar &jar, Tracker &tracker, const QByteArray &host, const QByteAr
     QSet<QString> old;
     for (const QNetworkCookie &c : before)
         old.insert(identity(c) + u'=' + QString::fromLatin1(c.value().toHex()));
+    // The jar keeps its cookies oldest first: those that stay keep their order.
+    QStringList survivors, after;
+    for (const QNetworkCookie &c : before)
+        survivors << identity(c);
+    for (const QNetworkCookie &c : jar.allCookies())
+        after << identity(c);
+    qsizetype at = 0;
+    for (const QString &id : std::as_const(survivors)) {
+        const qsizetype found = after.indexOf(id);
+        if (found < 0)
+            continue;
+        FUZZ_CHECK(found >= at);
+        at = found;
+    }
     const bool noPath = !line.toLower().contains("path");
     for (const QNetworkCookie &c : jar.allCookies()) {
         if (old.contains(identity(c) + u'=' + QString::fromLatin1(c.value().toHex())))
@@ -186,7 +201,8 @@ void request(const CookieJar &jar, const QByteArray &host, const QByteArray &tar
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
-    CookieJar jar;
+    // Small limits, so the fuzzer reaches them with few cookies.
+    CookieJar jar(CookieJar::Limits{200, 6, 40});
     Tracker tracker;
     int generated = 0;
     for (const QByteArray &line : input.split('\n')) {
@@ -209,10 +225,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // Many cookies at once, spread over hosts below the chosen one, so the limits
             // of a domain and of the whole jar are reached; bounded per input to keep each
             // run short.
-            const int count = rest.isEmpty() ? 1 : 1 + static_cast<unsigned char>(rest[0]) * 13;
+            const int count = rest.isEmpty() ? 1 : 1 + static_cast<unsigned char>(rest[0]) % 64;
             const int spread = rest.size() < 2 ? 1 : 1 + static_cast<unsigned char>(rest[1]);
             const bool address = isAddress(QString::fromLatin1(host));
-            for (int i = 0; i < count && generated < 3200; ++i, ++generated) {
+            for (int i = 0; i < count && generated < 400; ++i, ++generated) {
                 const QByteArray name = "m" + QByteArray::number(generated);
                 const QByteArray below =
                     address ? host : "h" + QByteArray::number(i % spread) + "." + host;

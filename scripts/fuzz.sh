@@ -42,7 +42,7 @@ for target in "${targets[@]}"; do
   "$build/fuzz/fuzz_$target" "$corpus" "$root/fuzz/corpus/$target" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
     -report_slow_units=1000000 -artifact_prefix="$findings/" -print_final_stats=1 2>&1 |
-    grep -E '^(==|#[0-9]+ *DONE|Done|stat::number_of_executed_units|SUMMARY|property broken|.*ERROR)' || true
+    grep -E '^(==|#[0-9]+[[:space:]]+DONE|Done|stat::number_of_executed_units|SUMMARY|property broken|.*ERROR)' || true
   if compgen -G "$findings/slow-unit-*" >/dev/null; then
     echo "$target: note: slow units in $findings (not a finding)"
   fi

@@ -76,7 +76,7 @@ void CookieJar::store(const QList<QByteArray> &setCookieHeaders, const QByteArra
     if (url.isEmpty())
         return;
     for (const QByteArray &line : setCookieHeaders) {
-        if (line.size() > MaxCookieBytes)
+        if (line.size() > m_limits.maxCookieBytes)
             continue;
         QList<QNetworkCookie> cookies = QNetworkCookie::parseCookies(line);
         if (const std::optional<qint64> seconds = maxAge(line)) {
@@ -149,13 +149,13 @@ bool CookieJar::insertCookie(const QNetworkCookie &cookie)
             return withoutLeadingDot(c.domain()) == domain;
         };
         const bool overDomain =
-            std::count_if(cookies.cbegin(), cookies.cend(), sameDomain) > MaxPerDomain;
-        if (overDomain || cookies.size() > MaxCookies) {
+            std::count_if(cookies.cbegin(), cookies.cend(), sameDomain) > m_limits.maxPerDomain;
+        if (overDomain || cookies.size() > m_limits.maxCookies) {
             // Expired cookies make room first, then the oldest go.
             cookies.removeIf([&](const QNetworkCookie &c) { return expired(c, now); });
-            if (std::count_if(cookies.cbegin(), cookies.cend(), sameDomain) > MaxPerDomain)
+            if (std::count_if(cookies.cbegin(), cookies.cend(), sameDomain) > m_limits.maxPerDomain)
                 cookies.erase(std::find_if(cookies.begin(), cookies.end(), sameDomain));
-            if (cookies.size() > MaxCookies)
+            if (cookies.size() > m_limits.maxCookies)
                 cookies.removeFirst();
         }
     }

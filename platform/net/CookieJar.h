@@ -14,15 +14,21 @@
 //  - a host given as an IP address matches only itself, never by suffix;
 //  - a Domain of a single label is a public suffix unless it is the host itself;
 //  - a name or value holding a control character is refused;
-//  - limits: 4096 bytes a Set-Cookie line, 50 cookies a domain, 3000 in all, the oldest
-//    dropped first;
+//  - limits (by default those RFC 6265 asks at least for: 4096 bytes a Set-Cookie line,
+//    50 cookies a domain, 3000 in all), expired cookies dropped first, then the oldest;
 //  - cookies go back longer paths first, then older ones first; a cookie replaced by one
 //    of the same name, domain and path keeps the place of the old one.
 class CookieJar : public QNetworkCookieJar {
 public:
-    static constexpr qsizetype MaxCookieBytes = 4096;
-    static constexpr int MaxPerDomain = 50;
-    static constexpr int MaxCookies = 3000;
+    struct Limits {
+        qsizetype maxCookieBytes = 4096;
+        int maxPerDomain = 50;
+        int maxCookies = 3000;
+    };
+
+    CookieJar() = default;
+    explicit CookieJar(Limits limits) : m_limits(limits) {}
+    const Limits &limits() const { return m_limits; }
 
     // Stores the cookies of an answer's Set-Cookie headers, received for `host` and the
     // request target `pathAndQuery`. A cookie that expires in the past removes the stored
@@ -45,4 +51,7 @@ public:
 protected:
     bool validateCookie(const QNetworkCookie &cookie, const QUrl &url) const override;
     bool insertCookie(const QNetworkCookie &cookie) override;
+
+private:
+    Limits m_limits;
 };

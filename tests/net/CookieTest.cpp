@@ -196,7 +196,7 @@ void CookieTest::jarKeepsThreeThousandDroppingTheOldest()
     for (int host = 0; host < 61; ++host)
         jar.store(many("h" + QByteArray::number(host) + "n", 1, 50),
                   "h" + QByteArray::number(host) + ".zelvano.test", "/");
-    QCOMPARE(jar.allCookies().size(), CookieJar::MaxCookies);
+    QCOMPARE(jar.allCookies().size(), 3000);
     QCOMPARE(jar.cookieHeader("h0.zelvano.test", "/"), QByteArray());
     QCOMPARE(jar.cookieHeader("h1.zelvano.test", "/"), joined(many("h1n", 1, 50)));
     QCOMPARE(jar.cookieHeader("h60.zelvano.test", "/"), joined(many("h60n", 1, 50)));
