@@ -1,127 +1,193 @@
 #include "platform/net/CookieJar.h"
 
+#include <QDateTime>
+#include <QHostAddress>
+#include <QNetworkCookie>
+#include <QUrl>
 #include <algorithm>
+#include <optional>
 
 namespace {
-// The directory part of a request path, the default path of its cookies.
-QByteArray defaultPath(const QByteArray &requestPath)
+bool isIpAddress(const QString &host)
 {
-    QByteArray path = requestPath.left(requestPath.indexOf('?') < 0 ? requestPath.size()
-                                                                    : requestPath.indexOf('?'));
-    if (!path.startsWith('/'))
-        return "/";
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
+    return !QHostAddress(host).isNull();
 }
 
-bool pathMatches(const QByteArray &requestPath, const QByteArray &cookiePath)
+bool hasControlCharacter(const QByteArray &text)
 {
-    if (!requestPath.startsWith(cookiePath))
-        return false;
-    return requestPath.size() == cookiePath.size() || cookiePath.endsWith('/') ||
-           requestPath[cookiePath.size()] == '/' || requestPath[cookiePath.size()] == '?';
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
-bool domainMatches(const QByteArray &host, const QByteArray &domain)
+bool expired(const QNetworkCookie &cookie, const QDateTime &now)
 {
-    return host == domain || (host.endsWith('.' + domain));
+    return !cookie.isSessionCookie() && cookie.expirationDate() < now;
+}
+
+QStringView withoutLeadingDot(const QString &domain)
+{
+    return domain.startsWith(QLatin1Char('.')) ? QStringView(domain).sliced(1)
+                                               : QStringView(domain);
+}
+
+// The last well-formed Max-Age attribute of a Set-Cookie line, in seconds. Qt applies
+// Max-Age and Expires in the order they come; Max-Age must win wherever it stands.
+std::optional<qint64> maxAge(const QByteArray &line)
+{
+    std::optional<qint64> result;
+    const QList<QByteArray> parts = line.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const qsizetype equals = parts[i].indexOf('=');
+        if (equals < 0 || parts[i].left(equals).trimmed().toLower() != "max-age")
+            continue;
+        const QByteArray value = parts[i].mid(equals + 1).trimmed();
+        const bool negative = value.startsWith('-');
+        const QByteArray digits = negative ? value.mid(1) : value;
+        if (digits.isEmpty() ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        // Beyond about 272 years every value means the same for a jar that lives for a run.
+        const QByteArray capped = digits.size() > 10 ? QByteArray("9999999999") : digits;
+        result = negative ? -capped.toLongLong() : capped.toLongLong();
+    }
+    return result;
 }
 } // namespace
 
-void CookieJar::store(const QList<QByteArray> &setCookieHeaders, const QByteArray &host,
-                      const QByteArray &path, const QDateTime &now)
+QUrl CookieJar::requestUrl(const QByteArray &host, const QByteArray &pathAndQuery)
 {
-    for (const QByteArray &header : setCookieHeaders)
-        storeOne(header, host.toLower(), path, now);
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(QString::fromLatin1(host));
+    if (url.host().isEmpty())
+        return {};
+    const qsizetype query = pathAndQuery.indexOf('?');
+    QByteArray path = query < 0 ? pathAndQuery : pathAndQuery.left(query);
+    if (!path.startsWith('/'))
+        path = "/";
+    url.setPath(QString::fromUtf8(path), QUrl::DecodedMode);
+    return url.isValid() ? url : QUrl();
 }
 
-void CookieJar::storeOne(const QByteArray &header, const QByteArray &host, const QByteArray &path,
-                         const QDateTime &now)
+void CookieJar::store(const QList<QByteArray> &setCookieHeaders, const QByteArray &host,
+                      const QByteArray &pathAndQuery)
 {
-    const QList<QByteArray> parts = header.split(';');
-    const QByteArray pair = parts.first().trimmed();
-    const qsizetype equals = pair.indexOf('=');
-    if (equals <= 0)
+    const QUrl url = requestUrl(host, pathAndQuery);
+    if (url.isEmpty())
         return;
-    Cookie cookie;
-    cookie.name = pair.left(equals).trimmed();
-    cookie.value = pair.mid(equals + 1).trimmed();
-    // A control character would end the Cookie line of a later request early.
-    for (char c : cookie.name + cookie.value)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            return;
-    cookie.domain = host;
-    cookie.path = defaultPath(path);
-    bool haveMaxAge = false;
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        const QByteArray part = parts[i].trimmed();
-        const qsizetype eq = part.indexOf('=');
-        const QByteArray key = (eq < 0 ? part : part.left(eq)).trimmed().toLower();
-        const QByteArray value = eq < 0 ? QByteArray() : part.mid(eq + 1).trimmed();
-        if (key == "domain" && !value.isEmpty()) {
-            QByteArray domain = value.toLower();
-            if (domain.startsWith('.'))
-                domain.remove(0, 1);
-            if (!domainMatches(host, domain))
-                return; // a server may not set cookies for other hosts
-            cookie.domain = domain;
-            cookie.hostOnly = false;
-        } else if (key == "path" && value.startsWith('/')) {
-            cookie.path = value;
-        } else if (key == "max-age") {
-            bool ok = false;
-            const qint64 seconds = value.toLongLong(&ok);
-            if (ok) {
-                haveMaxAge = true;
-                cookie.expires = now.addSecs(qMax<qint64>(seconds, -1));
-            }
-        } else if (key == "expires" && !haveMaxAge) {
-            const QDateTime when =
-                QDateTime::fromString(QString::fromLatin1(value), Qt::RFC2822Date);
-            if (when.isValid())
-                cookie.expires = when;
-        } else if (key == "secure") {
-            cookie.secure = true;
+    for (const QByteArray &line : setCookieHeaders) {
+        if (line.size() > m_limits.maxCookieBytes)
+            continue;
+        QList<QNetworkCookie> cookies = QNetworkCookie::parseCookies(line);
+        if (const std::optional<qint64> seconds = maxAge(line)) {
+            const QDateTime expires = *seconds <= 0
+                                          ? QDateTime::fromSecsSinceEpoch(0, Qt::UTC)
+                                          : QDateTime::currentDateTimeUtc().addSecs(*seconds);
+            for (QNetworkCookie &cookie : cookies)
+                cookie.setExpirationDate(expires);
+        }
+        setCookiesFromUrl(cookies, url);
+    }
+}
+
+bool CookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookieList, const QUrl &url)
+{
+    QList<QNetworkCookie> cookies = cookieList;
+    const QString host = url.host();
+    for (QNetworkCookie &cookie : cookies) {
+        // Without a Path (or with one that is not a path) the cookie is the host's.
+        if (cookie.path().isEmpty())
+            cookie.setPath(QStringLiteral("/"));
+        // A Domain that names the host itself, where the host is an address or a single
+        // label, is the host alone: nothing lies below either.
+        if ((isIpAddress(host) || !host.contains(QLatin1Char('.'))) &&
+            withoutLeadingDot(cookie.domain()) == host)
+            cookie.setDomain(QString());
+    }
+    return QNetworkCookieJar::setCookiesFromUrl(cookies, url);
+}
+
+bool CookieJar::validateCookie(const QNetworkCookie &cookie, const QUrl &url) const
+{
+    const QString host = url.host();
+    if (host.isEmpty())
+        return false;
+    // The value goes back on a header line: no byte may end or break that line.
+    if (hasControlCharacter(cookie.name()) || hasControlCharacter(cookie.value()))
+        return false;
+    // An address matches only itself.
+    if (isIpAddress(host) && cookie.domain() != host)
+        return false;
+    // A single label above the host is a top-level domain, a public suffix whether or not
+    // Qt's list names it.
+    if (cookie.domain().startsWith(QLatin1Char('.')) &&
+        !withoutLeadingDot(cookie.domain()).contains(QLatin1Char('.')))
+        return false;
+    return QNetworkCookieJar::validateCookie(cookie, url);
+}
+
+bool CookieJar::insertCookie(const QNetworkCookie &cookie)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // The jar's order is the order of creation: the oldest first. The list is taken out
+    // of the jar while it changes, so it changes in place rather than as a copy.
+    QList<QNetworkCookie> cookies = allCookies();
+    setAllCookies({});
+    const bool deletion = expired(cookie, now);
+    const auto old = std::find_if(cookies.begin(), cookies.end(), [&](const QNetworkCookie &c) {
+        return c.hasSameIdentifier(cookie);
+    });
+    if (old != cookies.end()) {
+        if (deletion)
+            cookies.erase(old);
+        else
+            *old = cookie; // keeps the creation time of the one it replaces
+    } else if (!deletion) {
+        cookies.append(cookie);
+        const QString domain = withoutLeadingDot(cookie.domain()).toString();
+        auto sameDomain = [&](const QNetworkCookie &c) {
+            return withoutLeadingDot(c.domain()) == domain;
+        };
+        const bool overDomain =
+            std::count_if(cookies.cbegin(), cookies.cend(), sameDomain) > m_limits.maxPerDomain;
+        if (overDomain || cookies.size() > m_limits.maxCookies) {
+            // Expired cookies make room first, then the oldest go.
+            cookies.removeIf([&](const QNetworkCookie &c) { return expired(c, now); });
+            if (std::count_if(cookies.cbegin(), cookies.cend(), sameDomain) > m_limits.maxPerDomain)
+                cookies.erase(std::find_if(cookies.begin(), cookies.end(), sameDomain));
+            if (cookies.size() > m_limits.maxCookies)
+                cookies.removeFirst();
         }
     }
-
-    auto same = [&](const Cookie &c) {
-        return c.name == cookie.name && c.domain == cookie.domain && c.path == cookie.path;
-    };
-    const auto old = std::find_if(m_cookies.begin(), m_cookies.end(), same);
-    const bool expired = cookie.expires.isValid() && cookie.expires <= now;
-    if (old != m_cookies.end()) {
-        if (expired)
-            m_cookies.erase(old);
-        else
-            *old = cookie;
-    } else if (!expired) {
-        m_cookies.append(cookie);
-    }
+    setAllCookies(cookies);
+    return !deletion;
 }
 
-QByteArray CookieJar::cookieHeader(const QByteArray &host, const QByteArray &path,
-                                   const QDateTime &now) const
+QList<QNetworkCookie> CookieJar::cookiesForUrl(const QUrl &url) const
 {
-    const QByteArray lowerHost = host.toLower();
-    QList<const Cookie *> matching;
-    for (const Cookie &cookie : m_cookies) {
-        if (cookie.secure || (cookie.expires.isValid() && cookie.expires <= now))
-            continue;
-        const bool hostOk =
-            cookie.hostOnly ? lowerHost == cookie.domain : domainMatches(lowerHost, cookie.domain);
-        if (hostOk && pathMatches(path, cookie.path))
-            matching.append(&cookie);
-    }
-    // Longer paths first; otherwise in the order they were stored.
-    std::stable_sort(matching.begin(), matching.end(), [](const Cookie *a, const Cookie *b) {
-        return a->path.size() > b->path.size();
-    });
+    if (url.host().isEmpty())
+        return {};
+    QList<QNetworkCookie> cookies = QNetworkCookieJar::cookiesForUrl(url);
+    if (isIpAddress(url.host()))
+        cookies.removeIf([&](const QNetworkCookie &c) { return c.domain() != url.host(); });
+    // Longer paths first; among equal lengths the jar's order, the older first.
+    std::stable_sort(cookies.begin(), cookies.end(),
+                     [](const QNetworkCookie &a, const QNetworkCookie &b) {
+                         return a.path().size() > b.path().size();
+                     });
+    return cookies;
+}
+
+QByteArray CookieJar::cookieHeader(const QByteArray &host, const QByteArray &pathAndQuery) const
+{
+    const QUrl url = requestUrl(host, pathAndQuery);
+    if (url.isEmpty())
+        return {};
     QByteArray header;
-    for (const Cookie *cookie : matching) {
+    for (const QNetworkCookie &cookie : cookiesForUrl(url)) {
         if (!header.isEmpty())
             header += "; ";
-        header += cookie->name + '=' + cookie->value;
+        header += cookie.name() + '=' + cookie.value();
     }
     return header;
 }

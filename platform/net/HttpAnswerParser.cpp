@@ -51,7 +51,7 @@ void HttpAnswerParser::fail(const char *what) const
 void HttpAnswerParser::feed(QByteArrayView bytes)
 {
     if (m_state == State::Done) {
-        m_extraBytes = m_extraBytes || !bytes.isEmpty();
+        m_extraBytes += bytes.size();
         return;
     }
     if (!m_held.isEmpty()) {
@@ -65,7 +65,7 @@ void HttpAnswerParser::feed(QByteArrayView bytes)
         const QByteArray held = std::exchange(m_held, {});
         run(held);
         if (m_state == State::Done) {
-            m_extraBytes = m_extraBytes || !bytes.isEmpty();
+            m_extraBytes += bytes.size();
             return;
         }
         if (!m_held.isEmpty()) {
@@ -121,7 +121,7 @@ void HttpAnswerParser::run(QByteArrayView bytes)
         }
     }
     if (m_state == State::Done && m_pos < m_data.size())
-        m_extraBytes = true;
+        m_extraBytes += m_data.size() - m_pos;
     else if (m_pos < m_data.size())
         m_held = m_data.sliced(m_pos).toByteArray();
     m_data = {};
@@ -136,15 +136,22 @@ bool HttpAnswerParser::takeLine(QByteArray &line)
     const qsizetype length = (end < 0 ? m_data.size() : end) - m_pos;
     if (length > m_limits.maxLineLength)
         fail("header line too long");
+    const bool headLine = m_state != State::ChunkSize && m_state != State::ChunkEnd;
+    // Checked on a line still arriving as well, so a head that grows without end fails
+    // as soon as it passes the bound.
+    if (headLine && m_headBytes + length > m_limits.maxHeadBytes)
+        fail("head too large");
     if (end < 0)
         return false;
     line = m_data.sliced(m_pos, length).toByteArray();
     if (line.endsWith('\r'))
         line.chop(1);
     m_pos = end + 1;
-    if (m_state != State::ChunkSize && m_state != State::ChunkEnd &&
-        ++m_lineCount > m_limits.maxHeaderCount + 1)
-        fail("too many header lines");
+    if (headLine) {
+        m_headBytes += length + 1;
+        if (++m_lineCount > m_limits.maxHeaderCount + 1)
+            fail("too many header lines");
+    }
     return true;
 }
 
@@ -181,10 +188,18 @@ void HttpAnswerParser::headerLineRead(const QByteArray &line)
             headEnded();
         return;
     }
+    // A CR would let a value end its line early for whoever reads it next, and a NUL
+    // ends it for C strings: "Connection: close\r" must not read as something else.
+    if (line.contains('\r') || line.contains('\0'))
+        fail("CR or NUL in a header");
+    const bool trailer = m_state == State::Trailers;
     if (isBlank(line[0])) {
-        // A folded continuation of the previous header's value.
-        if (m_headers.isEmpty())
+        // A folded continuation of the previous header's value. In the trailers it
+        // continues the previous trailer, which is dropped with it.
+        if (trailer ? !m_trailerSeen : m_headers.isEmpty())
             fail("continuation line without a header");
+        if (trailer)
+            return;
         QByteArray &value = m_headers.last().second;
         if (value.size() + line.size() > m_limits.maxLineLength)
             fail("header line too long");
@@ -198,7 +213,9 @@ void HttpAnswerParser::headerLineRead(const QByteArray &line)
     for (char c : name)
         if (!isTokenChar(c))
             fail("bad header name");
-    if (m_state == State::Headers)
+    if (trailer)
+        m_trailerSeen = true;
+    else
         m_headers.append({name, trimBlanks(QByteArrayView(line).sliced(colon + 1))});
 }
 
@@ -218,8 +235,10 @@ void HttpAnswerParser::headEnded()
     }
     const QList<QByteArray> codings = headerValues("Transfer-Encoding");
     if (!codings.isEmpty()) {
-        // Transfer coding overrides any Content-Length; such an answer is not reused.
-        m_forceClose = hasHeader("Content-Length");
+        // Transfer coding overrides any Content-Length; such an answer is not reused. An
+        // HTTP/1.0 server cannot send a transfer coding: its body is taken as framed, but
+        // the connection is not trusted with another request.
+        m_forceClose = hasHeader("Content-Length") || m_minorVersion == 0;
         const QByteArray last = trimBlanks(codings.last().split(',').last()).toLower();
         if (last == "chunked") {
             m_framing = Framing::Chunked;
@@ -283,10 +302,7 @@ void HttpAnswerParser::chunkSizeRead(const QByteArray &line)
     }
     if (i == 0)
         fail("bad chunk size");
-    while (i < line.size() && isBlank(line[i]))
-        ++i;
-    if (i < line.size() && line[i] != ';')
-        fail("bad chunk size");
+    chunkExtensionsRead(line, i);
 
     if (size == 0) {
         m_state = State::Trailers;
@@ -294,6 +310,54 @@ void HttpAnswerParser::chunkSizeRead(const QByteArray &line)
     }
     m_state = State::ChunkData;
     startWork(size);
+}
+
+// What may follow a chunk size: *( BWS ";" BWS name [ BWS "=" BWS ( token / quoted ) ] ).
+// The extensions mean nothing here; they are only checked for shape.
+void HttpAnswerParser::chunkExtensionsRead(const QByteArray &line, qsizetype i)
+{
+    auto skipBlanks = [&] {
+        while (i < line.size() && isBlank(line[i]))
+            ++i;
+    };
+    auto token = [&] {
+        const qsizetype start = i;
+        while (i < line.size() && isTokenChar(line[i]))
+            ++i;
+        return i > start;
+    };
+    for (bool afterSize = true;; afterSize = false) {
+        skipBlanks();
+        if (i == line.size())
+            return;
+        if (line[i] != ';')
+            fail(afterSize ? "bad chunk size" : "bad chunk extension");
+        ++i;
+        skipBlanks();
+        if (!token())
+            fail("chunk extension without a name");
+        skipBlanks();
+        if (i == line.size() || line[i] != '=')
+            continue;
+        ++i;
+        skipBlanks();
+        if (i < line.size() && line[i] == '"') {
+            for (++i;; ++i) {
+                if (i >= line.size())
+                    fail("bad chunk extension");
+                const auto c = static_cast<unsigned char>(line[i]);
+                if (c == '"')
+                    break;
+                if (c == '\\')
+                    ++i;
+                else if ((c < 0x20 && c != '\t') || c == 0x7F)
+                    fail("bad chunk extension");
+            }
+            ++i;
+        } else if (!token()) {
+            fail("bad chunk extension");
+        }
+    }
 }
 
 void HttpAnswerParser::startWork(qint64 size)

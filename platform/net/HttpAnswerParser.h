@@ -16,8 +16,11 @@
 //    first, as one piece; the rest in pieces of 32 768 bytes, each once complete; every
 //    piece is followed by a work report of the count since the work began, except the
 //    last, shorter piece of a body that runs to the close.
-// Outside bytes are hostile: header lines and header counts are bounded, sizes are parsed
-// strictly without overflow, and nothing is allocated for an announced size.
+// Outside bytes are hostile: header lines, their count and the head's size are bounded,
+// sizes are parsed strictly without overflow, nothing is allocated for an announced size,
+// and bytes the standards forbid (a CR or NUL inside a header or trailer value, a chunk
+// extension without a name) fail the answer. Trailers are read and dropped: they never
+// change the framing or the connection's fate that the head decided.
 // Failures throw PlatformError.
 class HttpAnswerParser {
 public:
@@ -26,6 +29,8 @@ public:
     struct Limits {
         qsizetype maxLineLength = 64 * 1024;
         int maxHeaderCount = 1000;
+        // Status lines, headers and trailers of an answer together.
+        qsizetype maxHeadBytes = 1024 * 1024;
     };
 
     struct Event {
@@ -52,8 +57,9 @@ public:
     bool done() const { return m_state == State::Done; }
     // The answer is complete and the connection may carry another request.
     bool keepAlive() const;
-    // Bytes arrived after the end of the answer.
-    bool hasExtraBytes() const { return m_extraBytes; }
+    // Bytes arrived after the end of the answer, and how many.
+    bool hasExtraBytes() const { return m_extraBytes > 0; }
+    qint64 extraByteCount() const { return m_extraBytes; }
 
     int statusCode() const { return m_status; }
     QByteArray statusLine() const { return m_statusLine; }
@@ -74,6 +80,7 @@ private:
     void headerLineRead(const QByteArray &line);
     void headEnded();
     void chunkSizeRead(const QByteArray &line);
+    void chunkExtensionsRead(const QByteArray &line, qsizetype i);
     void startWork(qint64 size);
     void takeBody(bool startOfWork);
     void emitPiece(qsizetype size, bool report);
@@ -95,9 +102,11 @@ private:
     QByteArray m_statusLine;
     QList<QPair<QByteArray, QByteArray>> m_headers;
     int m_lineCount = 0;
-    qint64 m_remaining = 0; // bytes left of the body or chunk (announced sizes)
+    qsizetype m_headBytes = 0;
+    bool m_trailerSeen = false; // a trailer line came that a folded line may continue
+    qint64 m_remaining = 0;     // bytes left of the body or chunk (announced sizes)
     qint64 m_workCount = 0;
     bool m_forceClose = false;
-    bool m_extraBytes = false;
+    qint64 m_extraBytes = 0;
     QList<Event> m_events;
 };

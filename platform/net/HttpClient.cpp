@@ -49,6 +49,7 @@ struct HttpClient::Private {
     TcpConnection connection;
     CookieJar cookies;
     int connectTimeout = DefaultConnectTimeout;
+    std::function<QByteArray(const QByteArray &)> resolver;
     bool busy = false;
     bool abortRequested = false;
     // Cleared when the client is destroyed, so a request that was waiting while events
@@ -66,6 +67,7 @@ struct Request {
         CookieJar &cookies;
         int connectTimeout;
         bool &abortRequested;
+        const std::function<QByteArray(const QByteArray &)> &resolver;
     } d;
     std::shared_ptr<bool> alive;
     RequestBuilder::Target target;
@@ -111,7 +113,8 @@ struct Request {
             c.host().compare(target.host, Qt::CaseInsensitive) == 0 && !c.unusable())
             return true;
         c.close();
-        c.open(target.host, target.port, d.connectTimeout, connectPacing());
+        c.open(target.host, target.port, d.connectTimeout, connectPacing(),
+               d.resolver ? d.resolver(target.host) : QByteArray());
         return false;
     }
 
@@ -251,6 +254,11 @@ void HttpClient::setConnectTimeout(int ms)
     d->connectTimeout = ms;
 }
 
+void HttpClient::setResolver(std::function<QByteArray(const QByteArray &host)> resolver)
+{
+    d->resolver = std::move(resolver);
+}
+
 void HttpClient::Get(const QByteArray &url, QByteArray &body)
 {
     if (d->busy)
@@ -258,7 +266,7 @@ void HttpClient::Get(const QByteArray &url, QByteArray &body)
                             QStringLiteral("The client is already carrying a request."));
     d->abortRequested = false;
     Request request{*this,
-                    {d->connection, d->cookies, d->connectTimeout, d->abortRequested},
+                    {d->connection, d->cookies, d->connectTimeout, d->abortRequested, d->resolver},
                     d->alive,
                     RequestBuilder::parseUrl(url)};
     const BusyScope busy(request.alive, d->busy);

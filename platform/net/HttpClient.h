@@ -32,6 +32,9 @@ public:
 
     // The limit for opening a connection (120 s); tests may shorten it.
     void setConnectTimeout(int ms);
+    // The name or address looked up for a host, by default the host itself; tests map
+    // names of their own to loopback with it. Cookies and the Host header keep the host.
+    void setResolver(std::function<QByteArray(const QByteArray &host)> resolver);
 
 private:
     struct Private;

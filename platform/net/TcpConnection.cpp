@@ -63,7 +63,8 @@ void TcpConnection::close()
     m_readBuffer = QByteArray();
 }
 
-void TcpConnection::open(const QByteArray &host, quint16 port, int timeoutMs, const Pacing &pacing)
+void TcpConnection::open(const QByteArray &host, quint16 port, int timeoutMs, const Pacing &pacing,
+                         const QByteArray &lookup)
 {
     close();
     addrinfo hints{};
@@ -72,7 +73,8 @@ void TcpConnection::open(const QByteArray &host, quint16 port, int timeoutMs, co
     addrinfo *addresses = nullptr;
     const QByteArray service = QByteArray::number(port);
     // The look-up blocks: no events run while it waits.
-    const int found = ::getaddrinfo(host.constData(), service.constData(), &hints, &addresses);
+    const QByteArray &name = lookup.isEmpty() ? host : lookup;
+    const int found = ::getaddrinfo(name.constData(), service.constData(), &hints, &addresses);
     if (found != 0)
         throw PlatformError(QStringLiteral("SocketError"), lookupErrorText(found, errno));
 

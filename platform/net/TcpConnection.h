@@ -22,8 +22,10 @@ public:
     TcpConnection &operator=(const TcpConnection &) = delete;
 
     // Looks the host up (blocking), then connects within `timeoutMs`, waiting as `pacing`
-    // says. Tries each address of the host in turn.
-    void open(const QByteArray &host, quint16 port, int timeoutMs, const Pacing &pacing);
+    // says. Tries each address of the host in turn. `lookup`, when given, is the name or
+    // address looked up in place of the host's own.
+    void open(const QByteArray &host, quint16 port, int timeoutMs, const Pacing &pacing,
+              const QByteArray &lookup = {});
     void close();
     bool isOpen() const { return m_fd >= 0; }
     const QByteArray &host() const { return m_host; }

@@ -70,6 +70,12 @@ void HostileAnswersTest::answers_data()
     QTest::newRow("ten thousand headers")
         << Server::Script{Server::send(tenThousand), Server::hang()}
         << QStringLiteral("Invalid HTTP answer: too many header lines.");
+    QByteArray endlessHead = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 40; ++i)
+        endlessHead += "X-Filler-" + QByteArray::number(i) + ": " + QByteArray(60000, 'f') + "\r\n";
+    QTest::newRow("headers of 60 000 bytes that never end")
+        << Server::Script{Server::send(endlessHead), Server::hang()}
+        << QStringLiteral("Invalid HTTP answer: head too large.");
     QTest::newRow("chunk size ffffffffffffffffffff")
         << Server::Script{Server::send(ok("Transfer-Encoding: chunked\r\n") +
                                        "ffffffffffffffffffff\r\n" + QByteArray(100, 'c')),

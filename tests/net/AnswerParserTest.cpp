@@ -113,6 +113,22 @@ void AnswerParserTest::hostileInputFails_data()
                                                     << "chunk size too large";
     QTest::newRow("chunk longer than its size") << chunked + "2\r\nabc\r\n"
                                                 << "chunk data longer";
+    QTest::newRow("CR inside a header value") << ok + "Connection: close\rx\r\n\r\n"
+                                              << "CR or NUL in a header";
+    QTest::newRow("NUL inside a trailer value")
+        << chunked + "0\r\nX-T: " + QByteArray(1, '\0') + "\r\n\r\n"
+        << "CR or NUL in a header";
+    QTest::newRow("chunk extension without a name") << chunked + "2;\r\n"
+                                                    << "chunk extension without a name";
+    QTest::newRow("chunk extension of bad shape") << chunked + "2;a b\r\n"
+                                                  << "bad chunk extension";
+    // 20 lines of 60 000 bytes: each line and their count within bounds, the head not.
+    QByteArray large = ok;
+    for (int i = 0; i < 20; ++i)
+        large += "X-" + QByteArray::number(i) + ": " + QByteArray(60000, 'h') + "\r\n";
+    QTest::newRow("head over 1 MiB") << large << "head too large";
+    QTest::newRow("trailers count into the head's size")
+        << chunked + "0\r\n" + large.mid(ok.size()) << "head too large";
 }
 
 void AnswerParserTest::hostileInputFails()
@@ -219,6 +235,14 @@ void AnswerParserTest::keepAlive_data()
         << false;
     QTest::newRow("bytes after the answer")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nxy") << false;
+    QTest::newRow("1.0 with a transfer coding, keep-alive asked")
+        << QByteArray("HTTP/1.0 200 OK\r\nConnection: keep-alive\r\nTransfer-Encoding: "
+                      "chunked\r\n\r\n0\r\n\r\n")
+        << false;
+    QTest::newRow("a folded trailer does not join the head's Connection")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: "
+                      "close\r\n\r\n0\r\nX-T: 1\r\n x\r\n\r\n")
+        << false;
 }
 
 void AnswerParserTest::keepAlive()

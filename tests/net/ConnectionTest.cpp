@@ -34,10 +34,10 @@ private slots:
 void ConnectionTest::cookiesGoBackToTheirClientOnly()
 {
     ScriptedServer server;
-    server.on("/admin/VRL_BhToDown.asp?bh=7",
-              S::answer(200,
-                        {{"Set-Cookie", "ASPSESSIONID=abc; path=/"}, {"Set-Cookie", "narrow=1"}},
-                        "a.doc"));
+    server.on("/admin/VRL_BhToDown.asp?bh=7", S::answer(200,
+                                                        {{"Set-Cookie", "ASPSESSIONID=abc"},
+                                                         {"Set-Cookie", "narrow=1; path=/admin"}},
+                                                        "a.doc"));
     server.on("/Upload/a.doc", S::text("file"));
     server.on("/admin/other.asp", S::text("x"));
     HttpClient download, other;
@@ -45,7 +45,7 @@ void ConnectionTest::cookiesGoBackToTheirClientOnly()
     QCOMPARE(TextFetch(download, server.url("/admin/VRL_BhToDown.asp?bh=7")), QByteArray("a.doc"));
     QCOMPARE(server.lastRequest().header("Cookie"), QByteArray());
     QCOMPARE(TextFetch(download, server.url("/Upload/a.doc")), QByteArray("file"));
-    // "narrow" was set without a path, so it belongs to /admin only.
+    // "narrow" belongs to /admin only; the cookie set without a path to the whole host.
     QCOMPARE(server.lastRequest().header("Cookie"), QByteArray("ASPSESSIONID=abc"));
     QVERIFY(server.lastRequest().raw.endsWith("Cookie: ASPSESSIONID=abc\r\n\r\n"));
     TextFetch(download, server.url("/admin/other.asp"));

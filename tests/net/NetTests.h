@@ -6,3 +6,5 @@ int runRequestBytesTest(int argc, char **argv);
 int runAnswerTest(int argc, char **argv);
 int runConnectionTest(int argc, char **argv);
 int runWaitingTest(int argc, char **argv);
+int runCookieTest(int argc, char **argv);
+int runStrictAnswerTest(int argc, char **argv);

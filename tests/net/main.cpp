@@ -7,7 +7,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     int failures = 0;
     for (auto run : {runAnswerParserTest, runRequestBytesTest, runAnswerTest, runConnectionTest,
-                     runWaitingTest})
+                     runWaitingTest, runCookieTest, runStrictAnswerTest})
         failures += run(argc, argv);
     return failures;
 }
