@@ -92,9 +92,10 @@ QString TChangJianWenTi::memoLines() const
 QString TChangJianWenTi::MemoText() const
 {
     // The memo splits lines at a lone LF or CR as well and gives them back joined by CR LF;
-    // an unedited text must go back as it came.
+    // an unedited text must go back as it came. Before any showing both kept texts are
+    // empty, as the memo's are.
     const QString lines = memoLines();
-    return m_textRead && lines == m_readTextLines ? m_readText : lines;
+    return lines == m_readTextLines ? m_readText : lines;
 }
 
 void TChangJianWenTi::FormShow()
@@ -103,7 +104,6 @@ void TChangJianWenTi::FormShow()
     Memo1->setPlainText(text);
     m_readText = text;
     m_readTextLines = memoLines();
-    m_textRead = true;
 }
 
 void TChangJianWenTi::Button1Click()

@@ -36,7 +36,6 @@ private:
     // The memo's lines joined by CR LF.
     QString memoLines() const;
 
-    bool m_textRead = false;
     QString m_readText;      // the stored text as the last showing read it
     QString m_readTextLines; // the memo's lines right after that showing
 };

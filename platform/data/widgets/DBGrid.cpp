@@ -65,7 +65,7 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new QueryTableMode
             [this] { keepColumnLayout(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (m_columnsDesigned || !restoreColumnLayout()) {
-            applyColumnOrder();
+            placeColumns([](int place) { return place; }); // the designed order
             applyColumnWidths();
         }
         m_columnsDesigned = false;
@@ -137,12 +137,12 @@ void DBGrid::applyColumnWidths()
     }
 }
 
-// The columns in the order of their definitions.
-void DBGrid::applyColumnOrder()
+// Puts column `columnAt(place)` at each place, from the left.
+void DBGrid::placeColumns(const std::function<int(int place)> &columnAt)
 {
     QHeaderView *titles = horizontalHeader();
     for (int place = 0; place < titles->count(); ++place) {
-        const int from = titles->visualIndex(place);
+        const int from = titles->visualIndex(columnAt(place));
         if (from != place)
             titles->moveSection(from, place);
     }
@@ -171,11 +171,7 @@ bool DBGrid::restoreColumnLayout()
         return false;
     for (int i = 0; i < count; ++i)
         titles->resizeSection(i, m_keptWidths[i]);
-    for (int place = 0; place < count; ++place) {
-        const int from = titles->visualIndex(m_keptOrder[place]);
-        if (from != place)
-            titles->moveSection(from, place);
-    }
+    placeColumns([this](int place) { return m_keptOrder[place]; });
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <QTableView>
+#include <functional>
 
 #include "platform/data/DbQuery.h"
 class QueryTableModel;
@@ -43,7 +44,7 @@ protected:
 private:
     int defaultColumnWidth() const;
     void applyColumnWidths();
-    void applyColumnOrder();
+    void placeColumns(const std::function<int(int place)> &columnAt);
     void keepColumnLayout();
     bool restoreColumnLayout();
     void applyRowHeight();
