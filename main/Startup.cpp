@@ -9,6 +9,7 @@
 #include "platform/core/Error.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/DisplayCheck.h"
+#include "platform/forms/QtTranslations.h"
 
 #include <QApplication>
 
@@ -40,6 +41,7 @@ void DestroyApplicationObjects()
 
 bool StartZelvano()
 {
+    QtTranslations::install();
     try {
         CreateApplicationObjects();
     } catch (const std::exception &e) {

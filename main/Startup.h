@@ -8,7 +8,8 @@ void CreateApplicationObjects();
 // Deletes the six objects and clears their globals (tests create them afresh).
 void DestroyApplicationObjects();
 
-// Creation with the start-up error path, then the main window shown. Returns false when
+// Qt's own words in the user's language, creation with the start-up error path, then
+// the main window shown. Returns false when
 // start-up failed: the error box has been shown and no window was.
 bool StartZelvano();
 

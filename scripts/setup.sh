@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   libsqlite3-dev sqlite3 libsodium-dev libjpeg62-turbo-dev
-  libxcb1-dev fonts-wqy-zenhei xdg-utils shared-mime-info
+  libxcb1-dev fonts-arphic-uming fonts-wqy-zenhei xdg-utils shared-mime-info
   xvfb xauth openbox x11-utils xdotool imagemagick
 )
 

@@ -1,4 +1,5 @@
 #include "platform/forms/DisplayCheck.h"
+#include "platform/forms/QtTranslations.h"
 #include "upgrader/Unit1.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char **argv)
     if (const int noDisplay = DisplayCheck::checkBeforeStart(argc, argv))
         return noDisplay;
     QApplication app(argc, argv);
+    QtTranslations::install();
     Form1 = new TForm1;
     // The window comes up on screen whatever show state the program was started with.
     Form1->Show();

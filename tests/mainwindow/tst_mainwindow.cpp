@@ -7,6 +7,7 @@
 #include "main/sync/JinDuTiaoUnit3.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/widgets/DBGrid.h"
+#include "platform/forms/QtTranslations.h"
 #include "platform/forms/Timer.h"
 #include "tests/support/BoxRecorder.h"
 #include "tests/support/ProgramFolder.h"
@@ -15,8 +16,11 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 #include <sqlite3.h>
@@ -37,6 +41,8 @@ private slots:
     void gridKeepsColumnsAcrossExams();
     void ctrlDeleteAsksAndDeletes_data();
     void ctrlDeleteAsksAndDeletes();
+    void confirmationButtonsSpeakTheUsersLanguage_data();
+    void confirmationButtonsSpeakTheUsersLanguage();
     void startupFailure_data();
     void startupFailure();
     void closePlaysAnimationThenEndsProcess();
@@ -51,6 +57,8 @@ private:
 void MainWindowTest::cleanup()
 {
     DestroyApplicationObjects();
+    QLocale::setDefault(QLocale::c());
+    QtTranslations::install(QLocale::c());
 }
 
 void MainWindowTest::fillCatalogue(ProgramFolder &folder)
@@ -231,6 +239,59 @@ void MainWindowTest::ctrlDeleteAsksAndDeletes()
     // A plain Delete is not a deletion.
     QTest::keyClick(Form2->DBGrid1, Qt::Key_Delete);
     QCOMPARE(boxes.boxes.size(), 1);
+}
+
+void MainWindowTest::confirmationButtonsSpeakTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("ok");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("zh_CN") << "zh_CN" << QStringLiteral(u"确定") << QStringLiteral(u"取消");
+    QTest::newRow("C") << "C"
+                       << "OK"
+                       << "Cancel";
+    QTest::newRow("en_US") << "en_US"
+                           << "OK"
+                           << "Cancel";
+}
+
+void MainWindowTest::confirmationButtonsSpeakTheUsersLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, ok);
+    QFETCH(QString, cancel);
+    ProgramFolder folder;
+    fillCatalogue(folder);
+    BoxRecorder boxes;
+    // The real box, with Qt's own words as the start-up loaded them for the user's locale.
+    Application::setHook({{}, [](int) {}});
+    QLocale::setDefault(QLocale(locale));
+    QVERIFY(StartZelvano());
+    Form2->TreeView1->setCurrentItem(Form2->TreeView1->topLevelItem(0));
+    const QString id = Form2->ADOQuery1->FieldAsString(QStringLiteral("F_id"));
+
+    QString text, okText, cancelText;
+    QTimer watcher;
+    watcher.setInterval(10);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        watcher.stop();
+        text = box->text();
+        okText = box->button(QMessageBox::Ok)->text();
+        cancelText = box->button(QMessageBox::Cancel)->text();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    watcher.start();
+    Form2->DBGrid1->setFocus();
+    QTest::keyClick(Form2->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    // Qt's words follow the locale; the program's own question never does.
+    QCOMPARE(text, QStringLiteral("Delete record?"));
+    QCOMPARE(okText.remove(QLatin1Char('&')), ok);
+    QCOMPARE(cancelText.remove(QLatin1Char('&')), cancel);
+    QCOMPARE(folder.scalar(QStringLiteral("select count(*) from QMR_TM where F_id = ") + id),
+             QStringLiteral("1"));
 }
 
 void MainWindowTest::startupFailure_data()
