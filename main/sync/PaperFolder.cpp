@@ -39,8 +39,7 @@ QString path()
 
 void save(const QString &localName, const QByteArray &bytes)
 {
-    if (!LocalName::staysInside(localName) || PaperType::refusedByName(localName) ||
-        PaperType::refusedByContent(bytes))
+    if (!LocalName::staysInside(localName) || PaperType::refused(localName, bytes))
         refuse(localName);
     const QFileInfo target(path() + localName);
     // A subfolder that is a link must not carry the file out of the folder.
@@ -66,13 +65,13 @@ QString openablePath(const QString &localName)
     // A row without a local name opens the folder itself.
     if (localName.isEmpty())
         return paperFolder + QLatin1Char('/');
-    if (!LocalName::staysInside(localName) || PaperType::refusedByName(localName))
+    if (!LocalName::staysInside(localName))
         return QString();
     // The file as the opener would reach it, links followed: it must exist, lie inside
-    // the folder and be of a type the opener shows rather than runs.
+    // the folder and be of a type the opener shows rather than runs, under the stored
+    // name and its own.
     const QString file = QFileInfo(path() + localName).canonicalFilePath();
-    if (file.isEmpty() || !liesInside(file, paperFolder) || PaperType::refusedByName(file) ||
-        PaperType::refusedByFileContent(file))
+    if (file.isEmpty() || !liesInside(file, paperFolder) || PaperType::refusedFile(file, localName))
         return QString();
     return file;
 }

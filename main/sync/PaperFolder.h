@@ -9,8 +9,8 @@ namespace PaperFolder {
 QString path();
 
 // Writes `bytes` as the file `localName` inside the folder, replacing a file of that
-// name. The name must pass LocalName::staysInside, and neither the name nor the bytes
-// may be of a type the desktop runs (PaperType). Neither the folder nor a subfolder is
+// name. The name must pass LocalName::staysInside, and the name with these bytes may
+// not be of a type the desktop runs (PaperType). Neither the folder nor a subfolder is
 // created, and a subfolder that resolves outside the folder is refused. The bytes go to
 // a temporary file beside the target that is then renamed over it, so a failure leaves
 // no half-written file and a link at the target is replaced, never written through.

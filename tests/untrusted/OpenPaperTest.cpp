@@ -10,6 +10,11 @@
 
 namespace {
 const QByteArray Pdf = "%PDF-1.4\n";
+const QByteArray Elf = QByteArray("\x7f"
+                                  "ELF\x02\x01\x01",
+                                  7) +
+                       QByteArray(100, '\0');
+const QByteArray ShellScript = "#!/bin/bash\necho answers\n";
 } // namespace
 
 class OpenPaperTest : public QObject {
@@ -21,80 +26,86 @@ private slots:
 
 void OpenPaperTest::storedNameIsCheckedAgain_data()
 {
-    // setup: what lies in DownLoad/ besides the stored name (see the test).
+    // setup: what lies in DownLoad/ besides the stored name (see the test); "paper" puts
+    // `content` under the stored name.
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("setup");
+    QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("opened"); // relative to DownLoad/, empty for nothing
     QTest::newRow("paper") << "p.pdf"
-                           << "pdf"
-                           << "p.pdf";
+                           << "paper" << Pdf << "p.pdf";
     QTest::newRow("paper in a subfolder") << "b/c.doc"
-                                          << "subfolder"
-                                          << "b/c.doc";
+                                          << "subfolder" << QByteArray() << "b/c.doc";
     QTest::newRow("leaves DownLoad") << "../../../etc/passwd"
-                                     << "none"
-                                     << "";
+                                     << "none" << QByteArray() << "";
     QTest::newRow("leaves DownLoad for a file that exists") << "../data/data.mdb"
-                                                            << "none"
-                                                            << "";
+                                                            << "none" << QByteArray() << "";
     QTest::newRow("absolute path") << "/etc/passwd"
-                                   << "none"
-                                   << "";
+                                   << "none" << QByteArray() << "";
     QTest::newRow("web address") << "http://evil.test/x.pdf"
-                                 << "none"
-                                 << "";
+                                 << "none" << QByteArray() << "";
     QTest::newRow("file address") << "file:///etc/passwd"
-                                  << "none"
-                                  << "";
+                                  << "none" << QByteArray() << "";
     QTest::newRow("launcher") << "x.desktop"
-                              << "launcher"
-                              << "";
+                              << "paper"
+                              << QByteArray("[Desktop Entry]\nType=Application\nExec=sh\n") << "";
     QTest::newRow("java archive") << "x.jar"
-                                  << "jar"
-                                  << "";
+                                  << "paper" << QByteArray("PK\x03\x04") << "";
     QTest::newRow("ELF named .pdf") << "x.pdf"
-                                    << "elf"
-                                    << "";
+                                    << "paper" << Elf << "";
+    QTest::newRow("Wine shortcut") << "x.url"
+                                   << "paper" << QByteArray("[InternetShortcut]\nURL=x\n") << "";
+    QTest::newRow("Windows script in capitals")
+        << "p.pdf.VBS"
+        << "paper" << QByteArray("CreateObject(\"WScript.Shell\")\n") << "";
+    QTest::newRow("script without an extension") << "answers"
+                                                 << "paper" << ShellScript << "";
+    // A programming exam's answer sheet beginning with #! was refused as a script.
+    QTest::newRow("answer sheet beginning with #!") << "answers.txt"
+                                                    << "paper" << ShellScript << "answers.txt";
     QTest::newRow("link leading out of DownLoad") << "p.pdf"
-                                                  << "link out"
-                                                  << "";
+                                                  << "link out" << QByteArray() << "";
     QTest::newRow("link to a launcher inside") << "p.pdf"
-                                               << "link to launcher"
-                                               << "";
+                                               << "link to launcher" << QByteArray() << "";
+    // The opener types the file it is handed by that file's name, not the stored one.
+    QTest::newRow("link to a script without an extension")
+        << "p.txt"
+        << "link to script" << QByteArray() << "";
+    QTest::newRow("launcher's name linking to a paper") << "x.desktop"
+                                                        << "link to paper" << QByteArray() << "";
     QTest::newRow("linked subfolder") << "sub/p.pdf"
-                                      << "linked subfolder"
-                                      << "";
+                                      << "linked subfolder" << QByteArray() << "";
 }
 
 void OpenPaperTest::storedNameIsCheckedAgain()
 {
     QFETCH(QString, stored);
     QFETCH(QString, setup);
+    QFETCH(QByteArray, content);
     QFETCH(QString, opened);
     QTemporaryDir outside;
     QFile(outside.filePath(QStringLiteral("p.pdf"))).open(QIODevice::WriteOnly);
     SyncFixture f;
     const QString downLoad = f.folder.file(QStringLiteral("DownLoad"));
-    if (setup == QLatin1String("pdf")) {
-        f.folder.putPaper(stored, Pdf);
+    if (setup == QLatin1String("paper")) {
+        f.folder.putPaper(stored, content);
     } else if (setup == QLatin1String("subfolder")) {
         QDir(downLoad).mkdir(QStringLiteral("b"));
         f.folder.putPaper(stored, "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1");
-    } else if (setup == QLatin1String("launcher")) {
-        f.folder.putPaper(stored, "[Desktop Entry]\nType=Application\nExec=sh\n");
-    } else if (setup == QLatin1String("jar")) {
-        f.folder.putPaper(stored, "PK\x03\x04");
-    } else if (setup == QLatin1String("elf")) {
-        f.folder.putPaper(stored, QByteArray("\x7f"
-                                             "ELF\x02\x01\x01",
-                                             7) +
-                                      QByteArray(100, '\0'));
     } else if (setup == QLatin1String("link out")) {
         QVERIFY(QFile::link(outside.filePath(QStringLiteral("p.pdf")),
                             f.folder.file("DownLoad/" + stored)));
     } else if (setup == QLatin1String("link to launcher")) {
         f.folder.putPaper(QStringLiteral("x.desktop"), "[Desktop Entry]\nExec=sh\n");
         QVERIFY(QFile::link(f.folder.file(QStringLiteral("DownLoad/x.desktop")),
+                            f.folder.file("DownLoad/" + stored)));
+    } else if (setup == QLatin1String("link to paper")) {
+        f.folder.putPaper(QStringLiteral("p.pdf"), Pdf);
+        QVERIFY(QFile::link(f.folder.file(QStringLiteral("DownLoad/p.pdf")),
+                            f.folder.file("DownLoad/" + stored)));
+    } else if (setup == QLatin1String("link to script")) {
+        f.folder.putPaper(QStringLiteral("run"), ShellScript);
+        QVERIFY(QFile::link(f.folder.file(QStringLiteral("DownLoad/run")),
                             f.folder.file("DownLoad/" + stored)));
     } else if (setup == QLatin1String("linked subfolder")) {
         QVERIFY(QFile::link(outside.path(), f.folder.file(QStringLiteral("DownLoad/sub"))));
