@@ -107,8 +107,8 @@ DBGrid::DBGrid(QWidget *parent)
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) { onViewRowChanged(current); });
     // A reset (the query closed or opened) lays the titles out afresh: the columns get
-    // back the widths and order they had before it.
-    // The titles' own new sections during the reset are not the user's sizing either.
+    // back the widths and order they had before it. No width set while it lasts is the
+    // user's.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         keepColumnLayout();
         m_sizingColumns = true;
