@@ -4,6 +4,7 @@
 #include "platform/data/DbQuery.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Guard.h"
+#include "platform/forms/SongTi.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -53,11 +54,7 @@ void TChangJianWenTi::buildLayout()
 {
     setWindowTitle(QStringLiteral(u"常见问题"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    QFont font;
-    font.setFamilies(
-        {QStringLiteral("SimSun"), QStringLiteral(u"宋体"), QStringLiteral("WenQuanYi Zen Hei")});
-    font.setPixelSize(14);
-    setFont(font);
+    setFont(SongTi::font(14));
     setClientSize(clientWidth, clientHeight);
     setCentreOverMainAtFirstShow(true);
 

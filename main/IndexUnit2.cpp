@@ -13,6 +13,7 @@
 #include "platform/data/widgets/DBGrid.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Guard.h"
+#include "platform/forms/SongTi.h"
 #include "platform/forms/Timer.h"
 #include "platform/net/HttpClient.h"
 #include "platform/shell/Shell.h"
@@ -43,14 +44,6 @@ const QString InitialCatalogueSql =
     QStringLiteral("select top 100 * from QMR_TM  order by f_id desc");
 const QString NewestItems = QStringLiteral(u"最新发布商品");
 const QString PaperListCaption = QStringLiteral(u"　　试卷列表　　");
-
-QFont songTi(int pixels, bool bold = false)
-{
-    QFont font(QStringLiteral(u"宋体"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 QFrame *panel(QWidget *parent, const char *name, bool raised)
 {
@@ -157,7 +150,7 @@ void TForm2::buildLayout()
     GroupBox1->setFixedHeight(33);
     Label2 = new QLabel(QStringLiteral(u"Halvern产品："), GroupBox1);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(songTi(19));
+    Label2->setFont(SongTi::font(19));
     Label2->setStyleSheet(QStringLiteral("color: #008000;"));
     Label2->move(592, 11);
     Label3 = new QLabel(Settings::instance().makerUrl, GroupBox1);
@@ -191,7 +184,7 @@ void TForm2::buildLayout()
     Edit1->hide();
     TreeView1 = new QTreeWidget(Panel2);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setFont(songTi(14));
+    TreeView1->setFont(SongTi::font(14));
     TreeView1->setHeaderHidden(true);
     TreeView1->setIndentation(19);
     TreeView1->setRootIsDecorated(false);
@@ -216,7 +209,7 @@ void TForm2::buildLayout()
     panel5Layout->setContentsMargins(2, 2, 2, 2);
     PageControl1 = new QTabWidget(Panel5);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setFont(songTi(14));
+    PageControl1->setFont(SongTi::font(14));
     panel5Layout->addWidget(PageControl1);
     TabSheet3 = new QWidget;
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
@@ -224,7 +217,7 @@ void TForm2::buildLayout()
     pageLayout->setContentsMargins(0, 0, 0, 0);
     DBGrid1 = new DBGrid(TabSheet3);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setFont(songTi(14));
+    DBGrid1->setFont(SongTi::font(14));
     DBGrid1->setColumns({
         {QStringLiteral("F_id"), QStringLiteral(u"编号"), 34, Qt::AlignLeft},
         {QStringLiteral("F_SJMC"), QStringLiteral(u"题目名称"), 296, Qt::AlignLeft},

@@ -4,6 +4,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/ProgressBar.h"
+#include "platform/forms/SongTi.h"
 #include "platform/net/AntiFreeze.h"
 #include "platform/net/HttpClient.h"
 #include "platform/shell/Shell.h"
@@ -24,16 +25,6 @@
 TForm1 *Form1 = nullptr;
 
 namespace {
-QFont songTi(int pixelSize, bool bold)
-{
-    QFont font;
-    font.setFamilies(
-        {QStringLiteral(u"宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei")});
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
 template <typename T> T *named(T *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
@@ -88,7 +79,7 @@ void TForm1::buildLayout()
     }
 
     Label1 = named(new QLabel(QStringLiteral(u"欢迎您升级 Zelvano系统"), Panel1), "Label1");
-    Label1->setFont(songTi(16, true));
+    Label1->setFont(SongTi::font(16, true));
     Label1->move(168, 16);
     Label1->adjustSize();
 
@@ -99,7 +90,7 @@ void TForm1::buildLayout()
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
     Label6 = named(new QLabel(QStringLiteral(u"正在下载..."), Panel1), "Label6");
-    Label6->setFont(songTi(13, false));
+    Label6->setFont(SongTi::font(13, false));
     QPalette red = Label6->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     Label6->setPalette(red);

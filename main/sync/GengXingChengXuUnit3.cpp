@@ -3,12 +3,12 @@
 #include "main/IndexUnit2.h"
 #include "main/sync/PublisherServers.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/SongTi.h"
 #include "platform/forms/Timer.h"
 #include "platform/net/HttpClient.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Gbk.h"
 
-#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -17,11 +17,7 @@ TGengXinChengXun *GengXinChengXun = nullptr;
 TGengXinChengXun::TGengXinChengXun(QWidget *parent)
     : ServerStrip(QStringLiteral("GengXinChengXun"), QStringLiteral(u"更新程序"), 747, parent)
 {
-    QFont face;
-    face.setFamilies(
-        {QStringLiteral(u"宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei")});
-    face.setPixelSize(14);
-    setFont(face);
+    setFont(SongTi::font(14));
 
     // The countdown box lies over the bar, which nothing moves, so it stays empty.
     Edit1->setGeometry(488, 16, 121, 22);

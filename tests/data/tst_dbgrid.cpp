@@ -43,6 +43,13 @@ struct GridFixture {
         return grid.model()->index(row, column).data().toString();
     }
     QPoint centreOf(int row) const { return grid.visualRect(grid.model()->index(row, 1)).center(); }
+    // The room for text in a cell: its width less the text's margin on each side.
+    int textRoom(int row, int column) const
+    {
+        const int margin =
+            grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+        return grid.visualRect(grid.model()->index(row, column)).width() - 2 * margin;
+    }
     bool show()
     {
         grid.show();
@@ -65,6 +72,8 @@ private slots:
     void columnsKeepTheUsersLayout();
     void dateColumnShowsAStoredTimeWhole_data();
     void dateColumnShowsAStoredTimeWhole();
+    void columnWithoutWidthFitsTheTextsOnScreen_data();
+    void columnWithoutWidthFitsTheTextsOnScreen();
 };
 
 void TestDbGrid::modelStaysConsistentThroughQueryChanges()
@@ -283,6 +292,65 @@ void TestDbGrid::dateColumnShowsAStoredTimeWhole()
              qPrintable(QStringLiteral("%1 px of text in a %2 px column")
                             .arg(f.grid.fontMetrics().horizontalAdvance(stored))
                             .arg(cell.width())));
+}
+
+void TestDbGrid::columnWithoutWidthFitsTheTextsOnScreen_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("on the first screen") << "first screen" << true;
+    QTest::newRow("scrolled to, far down") << "scrolled" << true;
+    QTest::newRow("written into a shown row") << "written" << true;
+    QTest::newRow("in a column the user has sized: the user's width stays")
+        << "user sized" << false;
+}
+
+// A time stored under another locale can be wider than the column's width for this
+// locale's times: the column cut it off.
+void TestDbGrid::columnWithoutWidthFitsTheTextsOnScreen()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, fits);
+    // Row 0 is the newest row, t5000; row 4990 is t10.
+    const QString wideRow =
+        how == QLatin1String("scrolled") ? QStringLiteral("t10") : QStringLiteral("t5000");
+    const int row = how == QLatin1String("scrolled") ? 4990 : 0;
+    const QString wide = QStringLiteral(u"2026. 12. 28. 오후 10시 28분 28초");
+    GridFixture f(5000);
+    QHeaderView *titles = f.grid.horizontalHeader();
+    if (how != QLatin1String("written")) {
+        f.folder.exec(QStringLiteral("update QMR_TM set F_GXSJ = '%1' where F_SJMC = '%2'")
+                          .arg(wide, wideRow));
+        f.query.Close();
+        f.query.Open();
+    }
+    QVERIFY(f.show());
+    const int textWidth = f.grid.fontMetrics().horizontalAdvance(wide);
+    if (how == QLatin1String("user sized")) {
+        titles->resizeSection(3, 60); // as a drag of the title's border does
+        f.query.Close();
+        f.query.Open();
+    } else if (how == QLatin1String("scrolled")) {
+        QTest::qWait(50);
+        QVERIFY(f.grid.tableModel()->highestRowRead() < 100); // no row read ahead
+        QVERIFY2(textWidth > f.textRoom(row, 3), "the column held the text before it was shown");
+        f.query.MoveTo(row);
+    } else if (how == QLatin1String("written")) {
+        f.query.Edit();
+        f.query.SetFieldAsString(QStringLiteral("F_GXSJ"), wide);
+        f.query.Post();
+    }
+    QCOMPARE(f.cell(row, 3), wide);
+    if (fits) {
+        QTRY_VERIFY2(textWidth <= f.textRoom(row, 3),
+                     qPrintable(QStringLiteral("%1 px of text, %2 px of room")
+                                    .arg(textWidth)
+                                    .arg(f.textRoom(row, 3))));
+    } else {
+        f.grid.viewport()->repaint();
+        QTest::qWait(50);
+        QCOMPARE(titles->sectionSize(3), 60);
+    }
 }
 
 QTEST_MAIN(TestDbGrid)

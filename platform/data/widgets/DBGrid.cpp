@@ -16,25 +16,72 @@
 
 namespace {
 // A column without a width of its own is at least this many average characters of the
-// grid's font wide.
+// cells' font wide.
 constexpr int DefaultColumnCharacters = 24;
 } // namespace
 
-// ...and wide enough for a stored date and time of the user's locale with two-digit
-// month, day and hour, such as "12/28/2000 10:28:28 PM", with a character's room to spare.
+// ...and wide enough for the widest stored date and time of the user's locale: two-digit
+// day and hour, each month's name, morning and afternoon ("12/28/2000 10:28:28 PM"), drawn
+// whole in the cells' font.
 int DBGrid::defaultColumnWidth() const
 {
-    const QDateTime widest(QDate(2000, 12, 28), QTime(22, 28, 28));
-    const QFontMetrics metrics = fontMetrics();
-    const int dateAndTime =
-        metrics.horizontalAdvance(dateTimeText(widest, QLocale())) + 2 * metrics.averageCharWidth();
-    return std::max(metrics.averageCharWidth() * DefaultColumnCharacters, dateAndTime);
+    QStyleOptionViewItem cells;
+    initViewItemOption(&cells);
+    int widest = QFontMetrics(cells.font).averageCharWidth() * DefaultColumnCharacters;
+    for (int month = 1; month <= 12; ++month) {
+        for (const QTime time : {QTime(10, 28, 28), QTime(22, 28, 28)}) {
+            const QString text = dateTimeText(QDateTime(QDate(2000, month, 28), time), QLocale());
+            widest = std::max(widest, m_cells->textWidth(cells, text) + (showGrid() ? 1 : 0));
+        }
+    }
+    return widest;
 }
 
-DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new QueryTableModel(this))
+// The width the widest text of `column` on screen needs, its grid line included; 0 when no
+// row is on screen.
+int DBGrid::shownTextWidth(int column) const
+{
+    const int first = rowAt(0);
+    if (first < 0)
+        return 0;
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = m_model->rowCount() - 1;
+    QStyleOptionViewItem cells;
+    initViewItemOption(&cells);
+    int widest = 0;
+    for (int row = first; row <= last; ++row)
+        widest = std::max(widest, m_cells->cellTextWidth(cells, m_model->index(row, column)));
+    return widest + (showGrid() ? 1 : 0);
+}
+
+// Widens each column without a width of its own that the user has not sized, so that it
+// holds the locale's widest date and time and every text on screen: a time stored under
+// another locale can be wider. Columns never narrow here, so scrolling does not make them
+// jump back and forth.
+void DBGrid::fitColumnsToShownText()
+{
+    m_fitPending = false;
+    QHeaderView *titles = horizontalHeader();
+    const QList<DBGridColumn> &defined = m_model->columns();
+    QScopedValueRollback<bool> sizing(m_sizingColumns, true);
+    int defaultWidth = -1;
+    for (int i = 0; i < titles->count(); ++i) {
+        if ((i < defined.size() && defined[i].width > 0) || m_userSized.contains(i))
+            continue;
+        if (defaultWidth < 0)
+            defaultWidth = defaultColumnWidth();
+        const int needed = std::max(defaultWidth, shownTextWidth(i));
+        if (titles->sectionSize(i) < needed)
+            titles->resizeSection(i, needed);
+    }
+}
+
+DBGrid::DBGrid(QWidget *parent)
+    : QTableView(parent), m_model(new QueryTableModel(this)), m_cells(new GridCellDelegate(this))
 {
     setModel(m_model);
-    setItemDelegate(new GridCellDelegate(this));
+    setItemDelegate(m_cells);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -60,16 +107,25 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new QueryTableMode
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) { onViewRowChanged(current); });
     // A reset (the query closed or opened) lays the titles out afresh: the columns get
-    // back the widths and order they had before it.
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { keepColumnLayout(); });
+    // back the widths and order they had before it. No width set while it lasts is the
+    // user's.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        keepColumnLayout();
+        m_sizingColumns = true;
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (m_columnsDesigned || !restoreColumnLayout()) {
             placeColumns([](int place) { return place; }); // the designed order
             applyColumnWidths();
+            m_userSized.clear();
         }
         m_columnsDesigned = false;
+        m_sizingColumns = false;
         selectQueryRow();
+    });
+    connect(titles, &QHeaderView::sectionResized, this, [this](int column, int, int) {
+        if (!m_sizingColumns)
+            m_userSized.insert(column);
     });
     connect(titles, &QHeaderView::sectionDoubleClicked, this,
             [this](int) { emitDoubleClickOnCurrent(); });
@@ -120,6 +176,17 @@ void DBGrid::changeEvent(QEvent *event)
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         applyRowHeight();
+}
+
+void DBGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    // Whatever brought other texts on screen (new rows, a scroll, a stored time, a new
+    // font), the columns that fit their texts are checked once the painting is done.
+    if (!m_fitPending) {
+        m_fitPending = true;
+        QMetaObject::invokeMethod(this, &DBGrid::fitColumnsToShownText, Qt::QueuedConnection);
+    }
 }
 
 void DBGrid::applyRowHeight()

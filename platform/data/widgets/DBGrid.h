@@ -4,10 +4,12 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QTableView>
 #include <functional>
 
 #include "platform/data/DbQuery.h"
+class GridCellDelegate;
 class QueryTableModel;
 
 // A grid that shows a query through column definitions and follows the query's current
@@ -17,7 +19,8 @@ class QueryTableModel;
 // when the query is closed and opened again; cells are never edited. Ctrl+Delete deletes the
 // current row after the question "Delete record?". A double click emits doubleClicked()
 // once the clicked row is current; a double click on the titles or below the last row
-// emits it for the row that is current already.
+// emits it for the row that is current already. A column without a width of its own holds
+// the widest text it shows until the user sizes it.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -40,9 +43,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     int defaultColumnWidth() const;
+    int shownTextWidth(int column) const;
+    void fitColumnsToShownText();
     void applyColumnWidths();
     void placeColumns(const std::function<int(int place)> &columnAt);
     void keepColumnLayout();
@@ -53,6 +59,7 @@ private:
     void emitDoubleClickOnCurrent();
 
     QueryTableModel *m_model;
+    GridCellDelegate *m_cells;
     QPointer<DbQuery> m_query;
     bool m_following = false;
     // Widths by column and columns by place, as they were before the model was last
@@ -60,4 +67,8 @@ private:
     QList<int> m_keptWidths;
     QList<int> m_keptOrder;
     bool m_columnsDesigned = false; // new columns wait for their designed layout
+    // Columns the user has sized; the grid leaves their widths alone.
+    QSet<int> m_userSized;
+    bool m_sizingColumns = false; // the grid itself is setting widths
+    bool m_fitPending = false;
 };

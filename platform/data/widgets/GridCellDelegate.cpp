@@ -4,23 +4,41 @@
 #include <QPainter>
 #include <QStyle>
 
+namespace {
+// A line break shows as a blank: the cell holds one line.
+QString oneLine(QString text)
+{
+    for (QChar &c : text)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    return text;
+}
+
+const QStyle *styleOf(const QStyleOptionViewItem &cell)
+{
+    return cell.widget ? cell.widget->style() : QApplication::style();
+}
+
+// The blank between the cell's edges and its text, on each side.
+int textMargin(const QStyleOptionViewItem &cell)
+{
+    return styleOf(cell)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+}
+} // namespace
+
 void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                              const QModelIndex &index) const
 {
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
     const QWidget *widget = cell.widget;
-    const QStyle *style = widget ? widget->style() : QApplication::style();
+    const QStyle *style = styleOf(cell);
 
-    QString text = std::exchange(cell.text, QString());
+    const QString text = oneLine(std::exchange(cell.text, QString()));
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
 
     if (!text.isEmpty()) {
-        // A line break shows as a blank: the cell holds one line.
-        for (QChar &c : text)
-            if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-                c = QLatin1Char(' ');
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int margin = textMargin(cell);
         const QRect area = cell.rect.adjusted(margin, 0, -margin, 0);
         const QPalette::ColorGroup group =
             !(cell.state & QStyle::State_Enabled) ? QPalette::Disabled
@@ -58,4 +76,24 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             (cell.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
     }
+}
+
+QSize GridCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setWidth(cellTextWidth(option, index));
+    return size;
+}
+
+int GridCellDelegate::textWidth(const QStyleOptionViewItem &option, const QString &text) const
+{
+    return QFontMetrics(option.font).horizontalAdvance(oneLine(text)) + 2 * textMargin(option);
+}
+
+int GridCellDelegate::cellTextWidth(const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
+{
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    return textWidth(cell, cell.text);
 }

@@ -13,4 +13,12 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // The width is what the cell's text needs to be drawn whole (cellTextWidth()).
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The width a cell needs to draw `text` whole, in the font and margins the cells of
+    // `option`'s view are drawn with.
+    int textWidth(const QStyleOptionViewItem &option, const QString &text) const;
+    // The same for the text of the cell at `index`, in the font that cell is drawn with.
+    int cellTextWidth(const QStyleOptionViewItem &option, const QModelIndex &index) const;
 };
