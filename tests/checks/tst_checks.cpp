@@ -24,6 +24,7 @@ private slots:
     void versionServerRefusing_data();
     void versionServerRefusing();
     void ticksWhileTheVersionRequestWaits();
+    void ticksWhileTheNewPaperRequestWaits();
     void failingLastPaperNumberEndsTheTick();
     void realTimerRun();
 };
@@ -248,6 +249,55 @@ void ChecksTest::ticksWhileTheVersionRequestWaits()
     QCOMPARE(f.targets(), (Targets{Version, NewPapers}));
     QVERIFY(f.boxes.boxes.isEmpty());
     QVERIFY(Form2->Timer1->Enabled());
+}
+
+void ChecksTest::ticksWhileTheNewPaperRequestWaits()
+{
+    // The ticks that came while the new-paper request waited asked their questions again
+    // on the client that was still carrying it; only the version request was guarded.
+    MainWindowFixture f;
+    f.server.on(Version, ScriptedServer::text("3.1"));
+    ScriptedServer::Script held{ScriptedServer::hold()};
+    held += ScriptedServer::text("12");
+    f.server.on(NewPapers, held);
+    QVERIFY(f.start());
+    f.tick(1500);
+    QCOMPARE(f.targets(), Targets{Version});
+
+    // The catalogue server holds its answer for some fifty seconds: once the question is
+    // on the wire, the ticks at the repeats of the second and the first mark come, and
+    // only then the answer.
+    bool acted = false;
+    QStringList texts;
+    Targets targetsWhileWaiting;
+    qsizetype boxesWhileWaiting = -1;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (acted || f.server.requestCount() < 2)
+            return;
+        acted = true;
+        for (qint64 ms : {55'500, 58'500}) {
+            f.tick(ms);
+            texts << Form2->Edit1->text();
+        }
+        targetsWhileWaiting = f.targets();
+        boxesWhileWaiting = f.boxes.boxes.size();
+        f.server.release();
+    });
+    watch.start();
+    f.tick(4500);
+    watch.stop();
+
+    QVERIFY2(acted, "no tick came while the request waited");
+    QCOMPARE(texts, (QStringList{QStringLiteral("0:00:25"), QStringLiteral("0:00:28")}));
+    QCOMPARE(targetsWhileWaiting, (Targets{Version, NewPapers}));
+    QCOMPARE(boxesWhileWaiting, 0);
+    // The answer then gives its one notice, which stops the timer.
+    QCOMPARE(f.targets(), (Targets{Version, NewPapers}));
+    QCOMPARE(f.boxes.messages(), QStringList{PaperNotice});
+    QVERIFY(f.boxes.errors().isEmpty());
+    QVERIFY(!Form2->Timer1->Enabled());
 }
 
 void ChecksTest::failingLastPaperNumberEndsTheTick()

@@ -1,8 +1,10 @@
 // A second program on the test's database file.
-//   dbfault_helper lock-after <database> <rows> <ms>
-//       prints "watching", waits until QMR_TM holds <rows> rows, takes the write lock,
-//       prints "holding",
-//       holds it <ms> ms, commits and prints "done".
+//   dbfault_helper hold <database>
+//       prints "ready", waits for a line on its input, takes the write lock and prints
+//       "holding", holds it until the next line or the end of its input, commits and
+//       prints "done". Every step waits for the test's word, never for a time; only a
+//       program that never lets go of its wait for the lock meets a limit of two
+//       minutes, after which the lock is let go and the exit code is 7.
 //   dbfault_helper import <folder> <count> <tag>
 //       in <folder> as working directory, inserts <count> catalogue rows the way the
 //       import does (a one-row query, append, set the fields, post), printing "started"
@@ -16,13 +18,14 @@
 #include "platform/data/DbQuery.h"
 
 #include <QDir>
-#include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <linux/capability.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/syscall.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -34,31 +37,52 @@ void say(const QString &text)
     std::fflush(stdout);
 }
 
-int lockAfter(const char *path, int rows, int ms)
+enum class Input { Line, End, Timeout };
+
+// Waits for the next line of input, or its end, at most `timeoutMs` between two bytes
+// (-1: no limit). Reads the descriptor itself, so nothing waits in a buffer unseen.
+Input nextLine(int timeoutMs = -1)
+{
+    for (;;) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&input, 1, timeoutMs);
+        if (ready == 0)
+            return Input::Timeout;
+        char c = 0;
+        const ssize_t got = ready < 0 ? -1 : ::read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return Input::End;
+        if (c == '\n')
+            return Input::Line;
+    }
+}
+
+int hold(const char *path)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return 2;
-    sqlite3_busy_timeout(db, 5000);
-    say(QStringLiteral("watching"));
-    for (;;) {
-        sqlite3_stmt *count = nullptr;
-        sqlite3_prepare_v2(db, "select count(*) from QMR_TM", -1, &count, nullptr);
-        const int n = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : 0;
-        sqlite3_finalize(count);
-        if (n >= rows)
-            break;
-    }
+    // The test pauses its import before it asks for the lock, so the lock is free; the
+    // long timeout only covers a machine too loaded to get there at once.
+    sqlite3_busy_timeout(db, 60'000);
+    say(QStringLiteral("ready"));
+    if (nextLine() != Input::Line)
+        return 6;
     if (sqlite3_exec(db, "begin immediate; insert into webList (F_Title) values ('lock')", nullptr,
-                     nullptr, nullptr) != SQLITE_OK)
+                     nullptr, nullptr) != SQLITE_OK) {
+        say(QString::fromUtf8(sqlite3_errmsg(db)));
         return 3;
+    }
     say(QStringLiteral("holding"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    // The test's word comes once its import has given up on the lock.
+    const bool released = nextLine(120'000) != Input::Timeout;
     if (sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) != SQLITE_OK)
         return 4;
     sqlite3_close(db);
     say(QStringLiteral("done"));
-    return 0;
+    return released ? 0 : 7;
 }
 
 int import(int count, const QString &tag)
@@ -113,8 +137,8 @@ int openAndPost()
 
 int main(int argc, char **argv)
 {
-    if (argc == 5 && std::strcmp(argv[1], "lock-after") == 0)
-        return lockAfter(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (argc == 3 && std::strcmp(argv[1], "hold") == 0)
+        return hold(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "import") == 0 &&
         QDir::setCurrent(QString::fromLocal8Bit(argv[2])))
         return import(std::atoi(argv[3]), QString::fromLocal8Bit(argv[4]));

@@ -2,6 +2,7 @@
 #include "main/IndexUnit2.h"
 #include "main/sync/AddUnit3.h"
 #include "main/sync/DelayedStart.h"
+#include "platform/data/DbConnection.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Timer.h"
 #include "tests/sync/SyncFixture.h"
@@ -10,23 +11,31 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 using Server = ScriptedServer;
+
+// Waits for the helper's next line; returns it, empty when none came.
+QByteArray readLine(QProcess &process)
+{
+    while (!process.canReadLine())
+        if (!process.waitForReadyRead(60'000))
+            return {};
+    return process.readLine().trimmed();
+}
 
 // Starts the helper and waits for its first line; returns that line.
 QByteArray startHelper(QProcess &process, const QStringList &arguments)
 {
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral(DBFAULT_HELPER), arguments);
-    if (!process.waitForStarted(10000))
+    if (!process.waitForStarted(60'000))
         return {};
-    while (!process.canReadLine())
-        if (!process.waitForReadyRead(20000))
-            return {};
-    return process.readLine().trimmed();
+    return readLine(process);
 }
 
 QByteArray rowList(int count)
@@ -54,6 +63,56 @@ QStringList numbers(int from, int to)
     return list;
 }
 
+// Stops an import on `db` after its `rows`-th row, when that row is committed and the
+// write lock is free again, until `holder` has taken the lock: so the other program's
+// lock comes between two rows of the import, whatever the machine's load.
+class ImportPause {
+public:
+    ImportPause(sqlite3 *db, QProcess &holder, int rows) : m_db(db), m_holder(holder), m_rows(rows)
+    {
+        // SQLite's own hook after a commit does the automatic checkpoints; it is put back
+        // with their setting once the pause is over.
+        sqlite3_stmt *setting = nullptr;
+        sqlite3_prepare_v2(db, "pragma wal_autocheckpoint", -1, &setting, nullptr);
+        if (sqlite3_step(setting) == SQLITE_ROW)
+            m_autocheckpoint = sqlite3_column_int(setting, 0);
+        sqlite3_finalize(setting);
+        sqlite3_wal_hook(db, &ImportPause::committed, this);
+    }
+    ~ImportPause() { end(); }
+    ImportPause(const ImportPause &) = delete;
+    ImportPause &operator=(const ImportPause &) = delete;
+
+    // What the holder said after it was asked to take the lock.
+    const QByteArray &said() const { return m_said; }
+
+private:
+    static int committed(void *self, sqlite3 *, const char *, int)
+    {
+        auto *pause = static_cast<ImportPause *>(self);
+        if (++pause->m_commits == pause->m_rows) {
+            pause->end();
+            pause->m_holder.write("lock\n");
+            pause->m_said = readLine(pause->m_holder);
+        }
+        return SQLITE_OK;
+    }
+    void end()
+    {
+        if (std::exchange(m_ended, true))
+            return;
+        sqlite3_wal_autocheckpoint(m_db, m_autocheckpoint);
+    }
+
+    sqlite3 *m_db;
+    QProcess &m_holder;
+    int m_rows;
+    int m_commits = 0;
+    int m_autocheckpoint = 1000;
+    bool m_ended = false;
+    QByteArray m_said;
+};
+
 QByteArray fileHash(const QString &path)
 {
     QFile file(path);
@@ -73,34 +132,29 @@ private slots:
 
 void DbFaultsTest::writeLockHeldDuringAnImport()
 {
-    constexpr int Records = 20000;
+    // Under load the other program won its race for the lock thousands of rows late or never.
+    constexpr int Records = 10;
     SyncFixture f;
-    // The other program takes the write lock once two rows are in and holds it longer
-    // than the busy timeout (5 s).
+    QVERIFY(Form2->ADOConnection1->Connected());
     QProcess holder;
-    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    holder.start(QStringLiteral(DBFAULT_HELPER),
-                 {QStringLiteral("lock-after"), f.folder.databasePath(), QStringLiteral("2"),
-                  QStringLiteral("6500")});
-    QVERIFY(holder.waitForStarted(10000));
-    // The import must not begin before the other program watches the table, and it is
-    // long enough that the other program's lock comes well before its end.
-    QVERIFY(holder.waitForReadyRead(10000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("watching"));
+    QCOMPARE(startHelper(holder, {QStringLiteral("hold"), f.folder.databasePath()}),
+             QByteArray("ready"));
+    ImportPause pause(Form2->ADOConnection1->handle(), holder, 2);
 
     runImport(f, Records);
 
-    QVERIFY(holder.waitForFinished(20000));
+    // The import has given up on the lock; only now does the other program commit.
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(60'000));
+    QCOMPARE(pause.said(), QByteArray("holding"));
     QCOMPARE(holder.exitCode(), 0);
-    QCOMPARE(holder.readAll().split('\n').first(), QByteArray("holding"));
+    QCOMPARE(holder.readAll().trimmed(), QByteArray("done"));
     // The rows posted before the failure are kept, whole and in order; the row being
     // filled is not.
-    const QStringList kept = f.folder.rows(QStringLiteral("select F_bh from QMR_TM order by F_id"));
-    QVERIFY2(kept.size() >= 2 && kept.size() < Records, qPrintable(QString::number(kept.size())));
-    QCOMPARE(kept, numbers(1, int(kept.size())));
+    QCOMPARE(f.folder.rows(QStringLiteral("select F_bh from QMR_TM order by F_id")), numbers(1, 2));
     QCOMPARE(f.folder.scalar(QStringLiteral(
                  "select count(*) from QMR_TM where F_SJMC = 'ours' and F_ZT = '下载'")),
-             QString::number(kept.size()));
+             QStringLiteral("2"));
     QCOMPARE(f.folder.scalar(QStringLiteral("select F_Title from webList")),
              QStringLiteral("lock"));
     // A clear text in the error box; no completion message; the strip stays.

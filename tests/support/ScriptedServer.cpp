@@ -21,6 +21,8 @@ struct ScriptedServer::Shared {
     ScriptedServer::Responder responder;
     QList<Request> requests;
     int connections = 0;
+    bool released = false;
+    QList<std::function<void()>> held; // each resumes a held script on the server's thread
 
     Script scriptFor(const QByteArray &target)
     {
@@ -119,6 +121,17 @@ private:
                 m_socket->flush();
                 m_stopped = true;
                 return;
+            case ScriptedServer::Step::Hold: {
+                QMutexLocker lock(&m_shared->mutex);
+                if (m_shared->released)
+                    break;
+                m_socket->flush();
+                m_shared->held.append([self = QPointer<Connection>(this)] {
+                    if (self)
+                        self->run();
+                });
+                return;
+            }
             }
         }
         m_socket->flush();
@@ -291,6 +304,18 @@ void ScriptedServer::clearRequests()
     m_shared->requests.clear();
 }
 
+void ScriptedServer::release()
+{
+    QList<std::function<void()>> held;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->released = true;
+        held.swap(m_shared->held);
+    }
+    for (const std::function<void()> &resume : held)
+        QMetaObject::invokeMethod(m_worker, resume);
+}
+
 QByteArray ScriptedServer::Request::header(const QByteArray &name) const
 {
     for (const QByteArray &line : raw.split('\n')) {
@@ -324,6 +349,11 @@ ScriptedServer::Step ScriptedServer::reset()
 ScriptedServer::Step ScriptedServer::hang()
 {
     return {Step::Hang, {}, 0};
+}
+
+ScriptedServer::Step ScriptedServer::hold()
+{
+    return {Step::Hold, {}, 0};
 }
 
 QByteArray ScriptedServer::head(int status, const Headers &headers)

@@ -13,8 +13,9 @@ class QThread;
 // of its own, on its own thread (the client blocks the test's thread while it waits).
 // Each request is answered by the script registered for its request-target (matched
 // byte for byte), else by the fallback (a 404 unless set). A script is a list of steps:
-// send bytes, pause, close, reset, or hang without answering. After a script that does
-// not close, the connection serves the next request (keep-alive).
+// send bytes, pause, close, reset, hang without answering, or hold until the test
+// releases it. After a script that does not close, the connection serves the next
+// request (keep-alive).
 // Every request is recorded with its raw bytes and the connection it came on.
 //
 //     ScriptedServer server;
@@ -23,7 +24,7 @@ class QThread;
 class ScriptedServer {
 public:
     struct Step {
-        enum Kind { Send, Pause, Close, Reset, Hang };
+        enum Kind { Send, Pause, Close, Reset, Hang, Hold };
         Kind kind = Send;
         QByteArray bytes;
         int ms = 0;
@@ -68,6 +69,8 @@ public:
     // Waits (running no events of the calling thread) until `count` requests came.
     bool waitForRequests(int count, int timeoutMs = 5000) const;
     void clearRequests();
+    // Lets every script waiting at a hold step go on; hold steps reached later no longer wait.
+    void release();
 
     // Steps.
     static Step send(const QByteArray &bytes);
@@ -75,6 +78,9 @@ public:
     static Step close();
     static Step reset();
     static Step hang();
+    // Waits, sending nothing, until release(): a wait of any length that ends when the
+    // test says, not after a guessed time.
+    static Step hold();
 
     // The status line and headers of an answer, with the blank line.
     static QByteArray head(int status, const Headers &headers = {});

@@ -23,6 +23,8 @@ private slots:
     void testsLocalName_data();
     void testsLocalName();
     void savesPaperInsideFolder();
+    void savesNameNearTheLengthLimit_data();
+    void savesNameNearTheLengthLimit();
     void refusedSaveLeavesNothing_data();
     void refusedSaveLeavesNothing();
     void progressBarHoldsPosition();
@@ -171,6 +173,40 @@ void SyncRulesTest::savesPaperInsideFolder()
     QDir(folder.path()).mkdir(QStringLiteral("DownLoad/b"));
     PaperFolder::save(QStringLiteral("b/c.doc"), "c");
     QVERIFY(QFile::exists(folder.file(QStringLiteral("DownLoad/b/c.doc"))));
+}
+
+void SyncRulesTest::savesNameNearTheLengthLimit_data()
+{
+    // A file name may have 255 bytes; in UTF-8 a Chinese character takes three.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("82 Chinese characters and .pdf")
+        << QString(82, QChar(u'卷')) + QStringLiteral(".pdf") << 250;
+    QTest::newRow("83 Chinese characters and 12.pdf")
+        << QString(83, QChar(u'卷')) + QStringLiteral("12.pdf") << 255;
+    QTest::newRow("251 letters and .pdf")
+        << QString(251, QLatin1Char('a')) + QStringLiteral(".pdf") << 255;
+}
+
+void SyncRulesTest::savesNameNearTheLengthLimit()
+{
+    // The temporary file's name repeated the paper's name whole and grew past the file
+    // system's limit, so the save of a long name failed.
+    QFETCH(QString, name);
+    QFETCH(int, bytes);
+    QCOMPARE(QFile::encodeName(name).size(), bytes);
+    ProgramFolder folder;
+    const QByteArray paper("%PDF-1.4\n\x00\xff", 11);
+
+    QVERIFY_THROWS_NO_EXCEPTION(PaperFolder::save(name, paper));
+
+    QFile saved(folder.file(QStringLiteral("DownLoad/") + name));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), paper);
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(folder.file(QStringLiteral("DownLoad")))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{name});
 }
 
 void SyncRulesTest::refusedSaveLeavesNothing_data()

@@ -87,6 +87,7 @@ class SyncWindowsTest : public QObject {
 private slots:
     // Paper download.
     void downloadSavesFileAndMarksRow();
+    void downloadSavesNameNearTheLengthLimit();
     void downloadByRealTimer();
     void emptyPathMarksNoResource();
     void gridWithoutRowAddsRow_data();
@@ -150,6 +151,29 @@ void SyncWindowsTest::downloadSavesFileAndMarksRow()
     QCOMPARE(work.last(), QStringLiteral("work %1").arg(paper.size()));
     QCOMPARE(Form3->ProgressBar1->Max(), paper.size());
     QCOMPARE(Form3->ProgressBar1->Position(), paper.size());
+}
+
+void SyncWindowsTest::downloadSavesNameNearTheLengthLimit()
+{
+    // A name of 250 bytes on disk failed to save once the temporary file's name repeated
+    // it whole, and a failed download is silent: the strip simply stayed on screen.
+    SyncFixture f;
+    const qint64 id = f.addRow(QStringLiteral("7"));
+    const QString name = QString(82, QChar(u'卷')) + QStringLiteral(".pdf");
+    QCOMPARE(name.toUtf8().size(), 250);
+    const QByteArray paper = "%PDF-1.4\n" + someBytes(1000);
+    f.server.on(pathTarget("7"), Server::text(Gbk::encode(QStringLiteral("2024/") + name)));
+    f.server.on(fileTarget(QStringLiteral("2024/") + name), Server::text(paper));
+
+    tickAtMark(Form3);
+
+    QVERIFY(Form3->isHidden());
+    QFile saved(f.folder.file(QStringLiteral("DownLoad/") + name));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), paper);
+    QCOMPARE(f.row(id), marked(QStringLiteral("7"), name));
+    QCOMPARE(f.files(),
+             (QStringList{QStringLiteral("DownLoad"), QStringLiteral("DownLoad/") + name}));
 }
 
 void SyncWindowsTest::downloadByRealTimer()

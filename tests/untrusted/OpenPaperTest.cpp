@@ -75,6 +75,22 @@ void OpenPaperTest::storedNameIsCheckedAgain_data()
                                                         << "link to paper" << QByteArray() << "";
     QTest::newRow("linked subfolder") << "sub/p.pdf"
                                       << "linked subfolder" << QByteArray() << "";
+    // A plain text-prefix test took a folder beside DownLoad/ whose name merely begins
+    // with "DownLoad" for part of it.
+    QTest::newRow("stored name into DownLoadX/") << "../DownLoadX/p.pdf"
+                                                 << "none" << QByteArray() << "";
+    QTest::newRow("link to a paper in DownLoadX/")
+        << "p.pdf"
+        << "file link to DownLoadX" << QByteArray() << "";
+    QTest::newRow("link to a paper in DownLoad.bak/")
+        << "p.pdf"
+        << "file link to DownLoad.bak" << QByteArray() << "";
+    QTest::newRow("subfolder linked to DownLoadX/")
+        << "sub/p.pdf"
+        << "subfolder link to DownLoadX" << QByteArray() << "";
+    QTest::newRow("subfolder linked to DownLoad.bak/")
+        << "sub/p.pdf"
+        << "subfolder link to DownLoad.bak" << QByteArray() << "";
 }
 
 void OpenPaperTest::storedNameIsCheckedAgain()
@@ -87,6 +103,16 @@ void OpenPaperTest::storedNameIsCheckedAgain()
     QFile(outside.filePath(QStringLiteral("p.pdf"))).open(QIODevice::WriteOnly);
     SyncFixture f;
     const QString downLoad = f.folder.file(QStringLiteral("DownLoad"));
+    // Folders beside DownLoad/ that a plain text-prefix test would take for it, each
+    // holding a paper that passes every other test.
+    for (const QString &sibling : {QStringLiteral("DownLoadX"), QStringLiteral("DownLoad.bak")}) {
+        QVERIFY(QDir(f.folder.path()).mkdir(sibling));
+        QFile paper(f.folder.file(sibling + QStringLiteral("/p.pdf")));
+        QVERIFY(paper.open(QIODevice::WriteOnly));
+        paper.write(Pdf);
+    }
+    const QString fileLinkTo = QStringLiteral("file link to ");
+    const QString subfolderLinkTo = QStringLiteral("subfolder link to ");
     if (setup == QLatin1String("paper")) {
         f.folder.putPaper(stored, content);
     } else if (setup == QLatin1String("subfolder")) {
@@ -109,6 +135,12 @@ void OpenPaperTest::storedNameIsCheckedAgain()
                             f.folder.file("DownLoad/" + stored)));
     } else if (setup == QLatin1String("linked subfolder")) {
         QVERIFY(QFile::link(outside.path(), f.folder.file(QStringLiteral("DownLoad/sub"))));
+    } else if (setup.startsWith(fileLinkTo)) {
+        QVERIFY(QFile::link("../" + setup.mid(fileLinkTo.size()) + "/p.pdf",
+                            f.folder.file("DownLoad/" + stored)));
+    } else if (setup.startsWith(subfolderLinkTo)) {
+        QVERIFY(QFile::link("../" + setup.mid(subfolderLinkTo.size()),
+                            f.folder.file(QStringLiteral("DownLoad/sub"))));
     }
     f.addCatalogueRow(QStringLiteral("1"), QStringLiteral("exam"), QStringLiteral(u"打开"), stored);
 

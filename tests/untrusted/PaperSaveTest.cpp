@@ -37,6 +37,8 @@ class PaperSaveTest : public QObject {
 private slots:
     void linkAtTheTargetIsReplacedNotFollowed();
     void linkedSubfolderIsRefused();
+    void subfolderLinkedToASiblingIsRefused_data();
+    void subfolderLinkedToASiblingIsRefused();
     void linkedPaperFolderStillSaves();
     void savedPaperGetsTheUsualPermissions();
 };
@@ -73,6 +75,48 @@ void PaperSaveTest::linkedSubfolderIsRefused()
 
     QCOMPARE(entries(outside.path()), QStringList{"p.doc"});
     QCOMPARE(readAll(outside.filePath(QStringLiteral("p.doc"))), QByteArray("keep me"));
+    QCOMPARE(entries(folder.file(QStringLiteral("DownLoad"))), QStringList{"sub"});
+}
+
+void PaperSaveTest::subfolderLinkedToASiblingIsRefused_data()
+{
+    QTest::addColumn<QString>("sibling"); // beside DownLoad/, its name beginning with it
+    QTest::addColumn<QString>("link");    // what DownLoad/sub leads to
+    QTest::addColumn<QString>("name");
+    QTest::newRow("DownLoadX/") << "DownLoadX"
+                                << "../DownLoadX"
+                                << "sub/p.doc";
+    QTest::newRow("DownLoad.bak/") << "DownLoad.bak"
+                                   << "../DownLoad.bak"
+                                   << "sub/p.doc";
+    QTest::newRow("new file in DownLoadX/") << "DownLoadX"
+                                            << "../DownLoadX"
+                                            << "sub/new.doc";
+    QTest::newRow("folder below DownLoad.bak/") << "DownLoad.bak"
+                                                << "../DownLoad.bak/b"
+                                                << "sub/p.doc";
+}
+
+void PaperSaveTest::subfolderLinkedToASiblingIsRefused()
+{
+    // A folder beside DownLoad/ whose name merely begins with "DownLoad" was taken for
+    // part of it, and the save wrote through the link into that folder.
+    QFETCH(QString, sibling);
+    QFETCH(QString, link);
+    QFETCH(QString, name);
+    ProgramFolder folder;
+    const QString beside = folder.file(sibling);
+    QVERIFY(QDir().mkpath(beside + QStringLiteral("/b")));
+    writeAll(beside + QStringLiteral("/p.doc"), "keep me");
+    writeAll(beside + QStringLiteral("/b/p.doc"), "keep me");
+    QVERIFY(QFile::link(link, folder.file(QStringLiteral("DownLoad/sub"))));
+
+    QVERIFY_THROWS_EXCEPTION(PlatformError, PaperFolder::save(name, "paper"));
+
+    QCOMPARE(entries(beside), (QStringList{"b", "p.doc"}));
+    QCOMPARE(entries(beside + QStringLiteral("/b")), QStringList{"p.doc"});
+    QCOMPARE(readAll(beside + QStringLiteral("/p.doc")), QByteArray("keep me"));
+    QCOMPARE(readAll(beside + QStringLiteral("/b/p.doc")), QByteArray("keep me"));
     QCOMPARE(entries(folder.file(QStringLiteral("DownLoad"))), QStringList{"sub"});
 }
 
