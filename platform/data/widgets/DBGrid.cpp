@@ -55,23 +55,19 @@ int DBGrid::shownTextWidth(int column) const
     return widest + (showGrid() ? 1 : 0);
 }
 
-// Widens each column without a width of its own that the user has not sized, so that it
-// holds the locale's widest date and time and every text on screen: a time stored under
-// another locale can be wider. Columns never narrow here, so scrolling does not make them
-// jump back and forth.
-void DBGrid::fitColumnsToShownText()
+// Widens each column without a width of its own that the user has not sized to at least
+// `atLeast` and to every text on screen: a time stored under another locale can be wider
+// than the locale's own. Columns never narrow here, so scrolling does not make them jump
+// back and forth.
+void DBGrid::fitColumnsToShownText(int atLeast)
 {
-    m_fitPending = false;
     QHeaderView *titles = horizontalHeader();
     const QList<DBGridColumn> &defined = m_model->columns();
     QScopedValueRollback<bool> sizing(m_sizingColumns, true);
-    int defaultWidth = -1;
     for (int i = 0; i < titles->count(); ++i) {
         if ((i < defined.size() && defined[i].width > 0) || m_userSized.contains(i))
             continue;
-        if (defaultWidth < 0)
-            defaultWidth = defaultColumnWidth();
-        const int needed = std::max(defaultWidth, shownTextWidth(i));
+        const int needed = std::max(atLeast, shownTextWidth(i));
         if (titles->sectionSize(i) < needed)
             titles->resizeSection(i, needed);
     }
@@ -174,18 +170,27 @@ void DBGrid::setCellFont(const QFont &font)
 void DBGrid::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         applyRowHeight();
+        // The locale's widest date and time, in the new font.
+        fitColumnsToShownText(defaultColumnWidth());
+    }
 }
 
 void DBGrid::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
-    // Whatever brought other texts on screen (new rows, a scroll, a stored time, a new
-    // font), the columns that fit their texts are checked once the painting is done.
+    // Whatever brought other texts on screen (new rows, a scroll, a stored time), the
+    // columns that fit their texts are checked once the painting is done.
     if (!m_fitPending) {
         m_fitPending = true;
-        QMetaObject::invokeMethod(this, &DBGrid::fitColumnsToShownText, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_fitPending = false;
+                fitColumnsToShownText();
+            },
+            Qt::QueuedConnection);
     }
 }
 

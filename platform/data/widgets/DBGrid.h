@@ -48,7 +48,7 @@ protected:
 private:
     int defaultColumnWidth() const;
     int shownTextWidth(int column) const;
-    void fitColumnsToShownText();
+    void fitColumnsToShownText(int atLeast = 0);
     void applyColumnWidths();
     void placeColumns(const std::function<int(int place)> &columnAt);
     void keepColumnLayout();
